@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "engine/scan_reader.h"
+
+namespace kelvaro {
+
+struct DataDescriptor {
+    std::uint32_t crc32 = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t uncompressedSize = 0;
+};
+
+// Finds the data descriptor of a streamed entry: the first descriptor
+// signature at or after the entry's data start whose compressed size equals
+// its distance from that start. The file is searched once, on first use, so
+// that many streamed headers without a descriptor cost no more than one.
+class DescriptorIndex {
+public:
+    std::optional<DataDescriptor> Find(ScanReader& reader, std::uint64_t dataStart);
+
+private:
+    void Build(ScanReader& reader);
+
+    bool built_ = false;
+    // (data start a descriptor would belong to, descriptor position), by data start.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> byDataStart_;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+namespace kelvaro {
+
+// One entry of an archive, filled from its local header (and from its own data
+// descriptor when the header was written before its sizes were known).
+struct CFileHeader {
+    std::uint16_t versionNeeded = 0;
+    std::uint16_t flag = 0;
+    std::uint16_t method = 8;
+    std::uint16_t modTime = 0;
+    std::uint16_t modDate = 0;
+    std::uint32_t crc32 = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t uncompressedSize = 0;
+    std::uint16_t fileNameLength = 0;
+    std::uint16_t localExtraFieldLength = 0;
+    std::uint16_t extraFieldLength = 0;
+    std::uint64_t localHeaderOffset = 0;
+    std::string fileName;  // UTF-8
+    // A streamed entry (sizes after the data) whose data descriptor was not
+    // found: its data runs until its deflate stream ends or the next header.
+    bool sizesUnknown = false;
+
+    // The modification time as a calendar time; out-of-range MS-DOS fields roll over.
+    std::time_t ModificationTime() const noexcept;
+};
+
+}  // namespace kelvaro

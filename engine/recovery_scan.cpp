@@ -1,0 +1,231 @@
+#include "engine/recovery_scan.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+
+namespace kelvaro {
+
+using zip::SaturatingAdd;
+
+RecoveryScan::RecoveryScan(ScanReader& reader, const EntryNameDecoder& names,
+                           const OpenProgressListener& listener, std::vector<CFileHeader>& table)
+    : reader_(reader),
+      names_(names),
+      listener_(listener),
+      table_(table),
+      length_(reader.Length()) {}
+
+void RecoveryScan::Run(RepairMode mode) {
+    if (mode == RepairMode::Advance) {
+        RunAdvance();
+    } else {
+        RunQuick();
+    }
+}
+
+void RecoveryScan::RunQuick() {
+    // Pass 1 only finds where the chain of local headers ends: the central
+    // directory is looked for after it.
+    LocalScan(/*keepEntries=*/false, /*matchNames=*/false);
+    CentralNameScan();
+    resume_ = 0;
+    LocalScan(/*keepEntries=*/true, /*matchNames=*/true);
+    centralRecords_.clear();
+}
+
+void RecoveryScan::RunAdvance() {
+    LocalOffsetScan();
+    CentralOffsetScan();
+    ReadMergedOffsets();
+}
+
+void RecoveryScan::Report(std::uint64_t from, std::uint64_t end, ReportedDone done) {
+    if (!listener_) return;
+    for (std::uint64_t at = std::max(from, nextReport_); at < end; at += 100) {
+        nextReport_ = at + 100;
+        listener_(done == ReportedDone::Position ? at : resume_, length_);
+    }
+}
+
+void RecoveryScan::JumpPastLocalHeader(std::uint64_t position) {
+    position_ = SaturatingAdd(position + zip::kLocalHeaderSize, nameSkip_ + dataSkip_);
+    resume_ = position_;
+}
+
+void RecoveryScan::JumpPastCentralHeader(std::uint64_t position) {
+    position_ = position + zip::kCentralHeaderSize + nameSkip_;
+    resume_ = position_;
+}
+
+void RecoveryScan::LocalScan(bool keepEntries, bool matchNames) {
+    nextReport_ = 0;
+    position_ = 0;
+    CFileHeader discarded;
+    while (position_ < length_) {
+        const std::uint64_t found = reader_.Find(position_, length_, zip::kLocalHeaderSignature);
+        Report(position_, std::min(found + 1, length_), ReportedDone::ResumePosition);
+        if (found >= length_) break;
+        CFileHeader& entry = keepEntries ? table_.emplace_back() : (discarded = CFileHeader{});
+        EntryRead(found, entry, keepEntries, matchNames);
+        JumpPastLocalHeader(found);
+    }
+}
+
+void RecoveryScan::CentralNameScan() {
+    if (length_ < zip::kCentralScanTail) return;
+    const std::uint64_t limit = length_ - zip::kCentralScanTail + 1;
+    position_ = resume_;
+    while (position_ < limit) {
+        const std::uint64_t found = reader_.Find(position_, limit, zip::kCentralHeaderSignature);
+        if (found >= limit) break;
+        CentralNameRead(found);
+        JumpPastCentralHeader(found);
+    }
+}
+
+void RecoveryScan::LocalOffsetScan() {
+    nextReport_ = 0;
+    position_ = 0;
+    while (position_ < length_) {
+        const std::uint64_t found = reader_.Find(position_, length_, zip::kLocalHeaderSignature);
+        Report(position_, std::min(found + 1, length_), ReportedDone::Position);
+        if (found >= length_) break;
+        LocalOffsetRead(found);
+        JumpPastLocalHeader(found);
+    }
+}
+
+void RecoveryScan::CentralOffsetScan() {
+    nextReport_ = 0;
+    if (length_ < zip::kCentralScanTail) return;
+    const std::uint64_t limit = length_ - zip::kCentralScanTail + 1;
+    position_ = resume_;
+    while (position_ < limit) {
+        const std::uint64_t found = reader_.Find(position_, limit, zip::kCentralHeaderSignature);
+        Report(position_, std::min(found + 1, limit), ReportedDone::Position);
+        if (found >= limit) break;
+        CentralOffsetRead(found);
+        JumpPastCentralHeader(found);
+    }
+}
+
+void RecoveryScan::ReadMergedOffsets() {
+    std::unordered_set<std::uint64_t> known(localOffsets_.begin(), localOffsets_.end());
+    for (const std::uint64_t offset : centralOffsets_) {
+        if (known.insert(offset).second) localOffsets_.push_back(offset);
+    }
+    // Whatever stands at a position a central header names is read as a local
+    // header: its signature may be the damage that hid it from the scan.
+    for (const std::uint64_t offset : localOffsets_) {
+        EntryRead(offset, table_.emplace_back(), /*decodeName=*/true, /*matchNames=*/false);
+    }
+    localOffsets_.clear();
+    centralOffsets_.clear();
+}
+
+void RecoveryScan::EntryRead(std::uint64_t position, CFileHeader& entry, bool decodeName,
+                             bool matchNames) {
+    std::array<std::uint8_t, zip::kLocalHeaderSize> header{};
+    reader_.ReadRecord(position, header);
+    const std::uint8_t* h = header.data();
+    entry.versionNeeded = zip::Read16(h + zip::local::kVersionNeeded);
+    entry.flag = zip::Read16(h + zip::local::kFlag);
+    entry.method = zip::Read16(h + zip::local::kMethod);
+    entry.modTime = zip::Read16(h + zip::local::kTime);
+    entry.modDate = zip::Read16(h + zip::local::kDate);
+    entry.crc32 = zip::Read32(h + zip::local::kCrc);
+    entry.compressedSize = zip::Read32(h + zip::local::kCompressedSize);
+    entry.uncompressedSize = zip::Read32(h + zip::local::kUncompressedSize);
+    entry.fileNameLength = zip::Read16(h + zip::local::kNameLength);
+    entry.extraFieldLength = zip::Read16(h + zip::local::kExtraLength);
+    entry.localHeaderOffset = position;
+
+    const bool named = entry.fileNameLength <= zip::kMaxNameLength;
+    nameSkip_ = named ? entry.fileNameLength : 0;
+    if (named) {
+        if (decodeName) {
+            entry.fileName = names_.Decode(
+                reader_.View(position + zip::kLocalHeaderSize, entry.fileNameLength), entry.flag);
+        }
+        Lookback(position);
+    }
+    ResolveStreamedSizes(position, entry);
+    dataSkip_ = entry.compressedSize;
+    if (named && matchNames) MatchName(entry);
+}
+
+void RecoveryScan::LocalOffsetRead(std::uint64_t position) {
+    CFileHeader entry;
+    std::array<std::uint8_t, zip::kLocalHeaderSize> header{};
+    reader_.ReadRecord(position, header);
+    entry.flag = zip::Read16(header.data() + zip::local::kFlag);
+    entry.compressedSize = zip::Read32(header.data() + zip::local::kCompressedSize);
+    entry.fileNameLength = zip::Read16(header.data() + zip::local::kNameLength);
+    entry.extraFieldLength = zip::Read16(header.data() + zip::local::kExtraLength);
+    nameSkip_ = entry.fileNameLength <= zip::kMaxNameLength ? entry.fileNameLength : 0;
+    Lookback(position);
+    ResolveStreamedSizes(position, entry);
+    dataSkip_ = entry.compressedSize;
+    localOffsets_.push_back(position);
+}
+
+void RecoveryScan::CentralNameRead(std::uint64_t position) {
+    std::array<std::uint8_t, zip::kCentralHeaderSize> header{};
+    reader_.ReadRecord(position, header);
+    const std::uint16_t nameLength = zip::Read16(header.data() + zip::central::kNameLength);
+    if (nameLength > zip::kMaxNameLength) {
+        nameSkip_ = 0;
+        return;
+    }
+    nameSkip_ = nameLength;
+    std::string name =
+        names_.Decode(reader_.View(position + zip::kCentralHeaderSize, nameLength),
+                      zip::Read16(header.data() + zip::central::kFlag));
+    Lookback(position);
+    centralRecords_.push_back({zip::Read32(header.data() + zip::central::kCompressedSize),
+                               nameLength,
+                               zip::Read32(header.data() + zip::central::kLocalHeaderOffset),
+                               std::move(name)});
+}
+
+void RecoveryScan::CentralOffsetRead(std::uint64_t position) {
+    std::array<std::uint8_t, zip::kCentralHeaderSize> header{};
+    reader_.ReadRecord(position, header);
+    nameSkip_ = zip::Read16(header.data() + zip::central::kNameLength);
+    centralOffsets_.push_back(zip::Read32(header.data() + zip::central::kLocalHeaderOffset));
+}
+
+void RecoveryScan::Lookback(std::uint64_t headerPosition) {
+    // A descriptor right before a header is the previous entry's: it only
+    // tells that this archive was written with descriptors.
+    if (headerPosition < zip::kDescriptorSize) return;
+    std::array<std::uint8_t, zip::kDescriptorSize> before{};
+    reader_.ReadRecord(headerPosition - zip::kDescriptorSize, before);
+    if (zip::Matches(before.data(), zip::kDescriptorSignature)) MarkDescriptorSeen();
+}
+
+void RecoveryScan::ResolveStreamedSizes(std::uint64_t headerPosition, CFileHeader& entry) {
+    if (!(entry.flag & zip::kFlagDataDescriptor) || entry.compressedSize != 0) return;
+    const std::uint64_t dataStart = headerPosition + zip::kLocalHeaderSize +
+                                    entry.fileNameLength + entry.extraFieldLength;
+    if (const auto descriptor = descriptors_.Find(reader_, dataStart)) {
+        entry.crc32 = descriptor->crc32;
+        entry.compressedSize = descriptor->compressedSize;
+        entry.uncompressedSize = descriptor->uncompressedSize;
+    } else {
+        entry.sizesUnknown = true;
+    }
+}
+
+void RecoveryScan::MatchName(CFileHeader& entry) {
+    if (nextCentralRecord_ >= centralRecords_.size()) return;
+    CentralRecord& record = centralRecords_[nextCentralRecord_++];
+    if (record.localHeaderOffset == entry.localHeaderOffset &&
+        record.compressedSize == entry.compressedSize &&
+        record.nameLength == entry.fileNameLength && record.name != entry.fileName) {
+        entry.fileName = std::move(record.name);
+    }
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/descriptor_index.h"
+#include "engine/entry_name_decoder.h"
+#include "engine/file_header.h"
+#include "engine/open_progress.h"
+#include "engine/repair_state.h"
+#include "engine/scan_reader.h"
+
+namespace kelvaro {
+
+// One reading of an archive that rebuilds its entry table from the headers a
+// byte-by-byte signature scan finds, trusting no end record or directory.
+//
+// Quick: walk the chain of local headers; the central headers found after it
+// only correct names, while the two pair up one to one in order.
+// Advance: read an entry at every local header the scan finds, then at every
+// further position that a central header names.
+//
+// Raises CZipException (bad archive) when a record is cut by the end of the
+// file; the table then holds the entries appended so far.
+class RecoveryScan {
+public:
+    RecoveryScan(ScanReader& reader, const EntryNameDecoder& names,
+                 const OpenProgressListener& listener, std::vector<CFileHeader>& table);
+
+    void Run(RepairMode mode);
+
+private:
+    struct CentralRecord {
+        std::uint64_t compressedSize;
+        std::uint16_t nameLength;
+        std::uint64_t localHeaderOffset;
+        std::string name;
+    };
+    enum class ReportedDone { ResumePosition, Position };
+
+    void RunQuick();
+    void RunAdvance();
+
+    void LocalScan(bool keepEntries, bool matchNames);
+    void CentralNameScan();
+    void LocalOffsetScan();
+    void CentralOffsetScan();
+    void ReadMergedOffsets();
+
+    void EntryRead(std::uint64_t position, CFileHeader& entry, bool decodeName, bool matchNames);
+    void CentralNameRead(std::uint64_t position);
+    void LocalOffsetRead(std::uint64_t position);
+    void CentralOffsetRead(std::uint64_t position);
+    void Lookback(std::uint64_t headerPosition);
+    void ResolveStreamedSizes(std::uint64_t headerPosition, CFileHeader& entry);
+    void MatchName(CFileHeader& entry);
+
+    void JumpPastLocalHeader(std::uint64_t position);
+    void JumpPastCentralHeader(std::uint64_t position);
+    // Reports due before testing each position of [from, end).
+    void Report(std::uint64_t from, std::uint64_t end, ReportedDone done);
+
+    ScanReader& reader_;
+    const EntryNameDecoder& names_;
+    const OpenProgressListener& listener_;
+    std::vector<CFileHeader>& table_;
+    const std::uint64_t length_;
+    DescriptorIndex descriptors_;
+
+    std::uint64_t position_ = 0;
+    std::uint64_t resume_ = 0;
+    std::uint64_t nameSkip_ = 0;
+    std::uint64_t dataSkip_ = 0;
+    std::uint64_t nextReport_ = 0;
+    std::vector<CentralRecord> centralRecords_;
+    std::size_t nextCentralRecord_ = 0;
+    std::vector<std::uint64_t> localOffsets_;
+    std::vector<std::uint64_t> centralOffsets_;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,71 @@
+#include "engine/scan_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/signature_search.h"
+#include "engine/zip_exception.h"
+
+namespace kelvaro {
+
+ScanReader::ScanReader(const CBigFile& file, std::string path)
+    : ScanReader(file, std::move(path), BlockSizes{}) {}
+
+ScanReader::ScanReader(const CBigFile& file, std::string path, BlockSizes sizes)
+    : file_(file),
+      path_(std::move(path)),
+      length_(file.Length()),
+      sizes_(sizes),
+      nextBlock_(sizes.jump) {}
+
+void ScanReader::Fill(std::uint64_t position, std::size_t n) {
+    const std::uint64_t windowEnd = windowStart_ + windowSize_;
+    const bool followsOn = windowSize_ > 0 && position >= windowStart_ && position <= windowEnd;
+    nextBlock_ = followsOn ? std::min(nextBlock_ * 2, sizes_.largest) : sizes_.jump;
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::max(n, nextBlock_), length_ - position));
+    if (window_.size() < want) window_.resize(want);
+    windowSize_ = file_.ReadAt(position, window_.data(), want);
+    windowStart_ = position;
+}
+
+std::span<const std::uint8_t> ScanReader::View(std::uint64_t position, std::size_t n) {
+    if (position >= length_) return {};
+    const std::uint64_t available = length_ - position;
+    if (n > available) n = static_cast<std::size_t>(available);
+    const bool inside = position >= windowStart_ && position - windowStart_ + n <= windowSize_;
+    if (!inside) Fill(position, n);
+    const auto offset = static_cast<std::size_t>(position - windowStart_);
+    return {window_.data() + offset, std::min(n, windowSize_ - offset)};
+}
+
+void ScanReader::ReadRecord(std::uint64_t position, std::span<std::uint8_t> record) {
+    const auto bytes = View(position, record.size());
+    if (bytes.empty()) {
+        std::fill(record.begin(), record.end(), std::uint8_t{0});
+        return;
+    }
+    if (bytes.size() < record.size()) CZipException::Throw(CZipException::kBadArchiveCode, path_);
+    std::memcpy(record.data(), bytes.data(), record.size());
+}
+
+std::uint64_t ScanReader::Find(std::uint64_t from, std::uint64_t limit,
+                               const zip::Signature& signature) {
+    constexpr std::size_t kTail = sizeof(zip::Signature) - 1;
+    while (from < limit) {
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(limit - from + kTail, sizes_.largest));
+        const auto bytes = View(from, want);
+        if (bytes.size() <= kTail) return limit;
+        // Positions whose signature would run past the bytes in hand are
+        // tested again from the next window.
+        const auto starts =
+            static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size() - kTail, limit - from));
+        const std::size_t hit = zip::FindSignature(bytes.first(starts + kTail), signature);
+        if (hit != zip::kNotFound) return from + hit;
+        from += starts;
+    }
+    return limit;
+}
+
+}  // namespace kelvaro

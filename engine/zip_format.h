@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+// Record layouts of a ZIP archive as the engine reads them. All fields are
+// little-endian; offsets are from the start of the record.
+namespace kelvaro::zip {
+
+using Signature = std::array<std::uint8_t, 4>;
+inline constexpr Signature kLocalHeaderSignature{0x50, 0x4B, 0x03, 0x04};
+inline constexpr Signature kCentralHeaderSignature{0x50, 0x4B, 0x01, 0x02};
+inline constexpr Signature kDescriptorSignature{0x50, 0x4B, 0x07, 0x08};
+
+inline constexpr std::size_t kLocalHeaderSize = 30;
+inline constexpr std::size_t kCentralHeaderSize = 46;
+inline constexpr std::size_t kDescriptorSize = 16;
+// Names longer than this are not read: the header is treated as nameless.
+inline constexpr std::uint16_t kMaxNameLength = 500;
+// A central header starting within the last 49 bytes is not looked for.
+inline constexpr std::uint64_t kCentralScanTail = 50;
+
+namespace local {
+inline constexpr std::size_t kVersionNeeded = 4, kFlag = 6, kMethod = 8, kTime = 10, kDate = 12,
+                             kCrc = 14, kCompressedSize = 18, kUncompressedSize = 22,
+                             kNameLength = 26, kExtraLength = 28;
+}
+namespace central {
+inline constexpr std::size_t kFlag = 8, kCompressedSize = 20, kNameLength = 28,
+                             kLocalHeaderOffset = 42;
+}
+namespace descriptor {
+inline constexpr std::size_t kCrc = 4, kCompressedSize = 8, kUncompressedSize = 12;
+}
+
+inline constexpr std::uint16_t kFlagDataDescriptor = 0x0008;
+inline constexpr std::uint16_t kFlagUtf8Name = 0x0800;
+inline constexpr std::uint16_t kMethodStored = 0;
+inline constexpr std::uint16_t kMethodDeflated = 8;
+
+inline std::uint16_t Read16(const std::uint8_t* p) noexcept {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+inline std::uint32_t Read32(const std::uint8_t* p) noexcept {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+inline bool Matches(const std::uint8_t* p, const Signature& signature) noexcept {
+    return p[0] == signature[0] && p[1] == signature[1] && p[2] == signature[2] &&
+           p[3] == signature[3];
+}
+
+// Positions plus sizes read from damaged records may be anything: never wrap.
+inline std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) noexcept {
+    return a > std::numeric_limits<std::uint64_t>::max() - b
+               ? std::numeric_limits<std::uint64_t>::max()
+               : a + b;
+}
+
+}  // namespace kelvaro::zip

@@ -1,0 +1,126 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace kelvaro::platform {
+
+FileError::FileError(const std::string& operation, const std::filesystem::path& path,
+                     int errorNumber)
+    : std::runtime_error(operation + " '" + path.string() + "': " + std::strerror(errorNumber)),
+      path_(path),
+      errorNumber_(errorNumber) {}
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+File::~File() { Close(); }
+
+File File::OpenWithFlags(const std::filesystem::path& path, int flags, const char* operation) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw FileError(operation, path, errno);
+    return File(fd, path);
+}
+
+File File::OpenForReading(const std::filesystem::path& path) {
+    File file = OpenWithFlags(path, O_RDONLY, "open");
+    // A folder opens for reading on Linux but is no file to read.
+    struct stat status {};
+    if (::fstat(file.fd_, &status) == 0 && S_ISDIR(status.st_mode)) {
+        throw FileError("open", path, EISDIR);
+    }
+    return file;
+}
+
+File File::CreateForWriting(const std::filesystem::path& path) {
+    return OpenWithFlags(path, O_WRONLY | O_CREAT | O_TRUNC, "create");
+}
+
+File File::OpenForAppending(const std::filesystem::path& path) {
+    return OpenWithFlags(path, O_RDWR | O_CREAT | O_APPEND, "open");
+}
+
+std::size_t File::Read(void* buffer, std::size_t n) {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    std::size_t total = 0;
+    while (total < n) {
+        const ssize_t got = ::read(fd_, bytes + total, n - total);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw FileError("read", path_, errno);
+        }
+        if (got == 0) break;
+        total += static_cast<std::size_t>(got);
+    }
+    return total;
+}
+
+std::size_t File::ReadAt(std::uint64_t position, void* buffer, std::size_t n) const {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    std::size_t total = 0;
+    while (total < n) {
+        const ssize_t got = ::pread(fd_, bytes + total, n - total,
+                                    static_cast<off_t>(position + total));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw FileError("read", path_, errno);
+        }
+        if (got == 0) break;
+        total += static_cast<std::size_t>(got);
+    }
+    return total;
+}
+
+std::uint64_t File::Seek(std::int64_t offset, Origin origin) {
+    const off_t result = ::lseek(fd_, offset, origin == Origin::Begin ? SEEK_SET : SEEK_CUR);
+    if (result < 0) throw FileError("seek", path_, errno);
+    return static_cast<std::uint64_t>(result);
+}
+
+std::uint64_t File::Length() const {
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) throw FileError("stat", path_, errno);
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+void File::Write(const void* buffer, std::size_t n) {
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    while (n > 0) {
+        const ssize_t put = ::write(fd_, bytes, n);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            throw FileError("write", path_, errno);
+        }
+        bytes += put;
+        n -= static_cast<std::size_t>(put);
+    }
+}
+
+bool File::TryLockExclusive() { return ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+
+void File::Close() noexcept {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+}  // namespace kelvaro::platform

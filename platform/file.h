@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace kelvaro::platform {
+
+// A failed system call on a file: the error the engine lets pass unchanged.
+class FileError : public std::runtime_error {
+public:
+    FileError(const std::string& operation, const std::filesystem::path& path, int errorNumber);
+    int ErrorNumber() const noexcept { return errorNumber_; }
+    const std::filesystem::path& Path() const noexcept { return path_; }
+
+private:
+    std::filesystem::path path_;
+    int errorNumber_;
+};
+
+// An open file with 64-bit positions. Owns its descriptor; closing never throws.
+class File {
+public:
+    enum class Origin { Begin, Current };
+
+    File() = default;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    // Opens an existing file for reading only. Throws FileError when it cannot.
+    static File OpenForReading(const std::filesystem::path& path);
+    // Creates or truncates a file for writing, with permissions from the umask.
+    static File CreateForWriting(const std::filesystem::path& path);
+    // Opens for appending, creating the file when missing.
+    static File OpenForAppending(const std::filesystem::path& path);
+
+    bool IsOpen() const noexcept { return fd_ >= 0; }
+    const std::filesystem::path& Path() const noexcept { return path_; }
+
+    // Reads up to n bytes at the current position; fewer only at the end of the file.
+    std::size_t Read(void* buffer, std::size_t n);
+    // Reads up to n bytes at position without moving the current position.
+    std::size_t ReadAt(std::uint64_t position, void* buffer, std::size_t n) const;
+    std::uint64_t Seek(std::int64_t offset, Origin origin);
+    std::uint64_t Length() const;
+    void Write(const void* buffer, std::size_t n);
+
+    // Takes an advisory exclusive lock without waiting; false when another holds one.
+    bool TryLockExclusive();
+
+    void Close() noexcept;
+
+private:
+    File(int fd, std::filesystem::path path) noexcept : fd_(fd), path_(std::move(path)) {}
+    static File OpenWithFlags(const std::filesystem::path& path, int flags, const char* operation);
+
+    int fd_ = -1;
+    std::filesystem::path path_;
+};
+
+}  // namespace kelvaro::platform

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A small ZIP writer for building test archives, plus the byte surgery that
+// damages them. Archives are byte strings; offsets of every record are kept
+// so that a test can name the damage it makes.
+namespace kelvaro::test {
+
+struct Entry {
+    std::string name;
+    std::string data;
+    std::uint16_t method = 8;      // 0 stored, 8 deflated
+    bool streamed = false;         // bit 3: zero sizes in the header, descriptor after the data
+    bool descriptorSignature = true;
+    std::uint16_t extraFlags = 0;  // OR-ed into the general purpose flag
+    std::uint16_t time = 0x7066;   // 14:03:12
+    std::uint16_t date = 0x4065;   // 5 March 2012
+    std::string extra;             // local extra field bytes
+};
+
+struct Layout {
+    std::vector<std::uint64_t> local;    // local header offsets
+    std::vector<std::uint64_t> data;     // data offsets
+    std::vector<std::uint64_t> central;  // central header offsets
+    std::uint64_t endRecord = 0;
+};
+
+class ZipWriter {
+public:
+    ZipWriter& Add(Entry entry);
+    ZipWriter& Add(std::string name, std::string data, std::uint16_t method = 8);
+    // The archive bytes: local records, then (unless left out) the central
+    // directory and the end record.
+    std::string Build(bool withCentralDirectory = true);
+    const Layout& LastLayout() const { return layout_; }
+
+private:
+    std::vector<Entry> entries_;
+    Layout layout_;
+};
+
+std::string RawDeflate(std::string_view data);
+std::uint32_t Crc32(std::string_view data);
+
+void Put16(std::string& bytes, std::size_t at, std::uint16_t value);
+void Put32(std::string& bytes, std::size_t at, std::uint32_t value);
+std::uint32_t Get32(const std::string& bytes, std::size_t at);
+
+// Deterministic pseudo-random bytes.
+std::string RandomBytes(std::size_t size, std::uint32_t seed);
+
+}  // namespace kelvaro::test
