@@ -1,3 +1,4 @@
+# How tests are written here (fixtures, GUI seams, what a test must prove): CONTRIBUTING.md.
 # kelvaro_test(NAME name SOURCES ... DEPS ... LABEL folder [GUI] [SLOW])
 # Builds one test executable, applies the project's warnings and registers it
 # with CTest under the folder's label. GUI tests run on Qt's offscreen platform.
