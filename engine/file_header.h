@@ -29,6 +29,8 @@ struct CFileHeader {
 
     // The modification time as a calendar time; out-of-range MS-DOS fields roll over.
     std::time_t ModificationTime() const noexcept;
+
+    bool operator==(const CFileHeader&) const = default;
 };
 
 }  // namespace kelvaro

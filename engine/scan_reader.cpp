@@ -54,7 +54,7 @@ std::uint64_t ScanReader::Find(std::uint64_t from, std::uint64_t limit,
     constexpr std::size_t kTail = sizeof(zip::Signature) - 1;
     while (from < limit) {
         const std::size_t want = static_cast<std::size_t>(
-            std::min<std::uint64_t>(limit - from + kTail, sizes_.largest));
+            std::min<std::uint64_t>(limit - from + kTail, std::max(sizes_.largest, kTail + 1)));
         const auto bytes = View(from, want);
         if (bytes.size() <= kTail) return limit;
         // Positions whose signature would run past the bytes in hand are

@@ -1,0 +1,257 @@
+#include "tests/engine/reference_scanner.h"
+
+#include <array>
+
+#include "engine/entry_name_decoder.h"
+#include "engine/recovery_scan.h"
+#include "engine/scan_reader.h"
+#include "engine/zip_exception.h"
+#include "engine/zip_format.h"
+#include "engine/zip_storage.h"
+
+namespace kelvaro::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class Reference {
+public:
+    Reference(const std::filesystem::path& path, ScanOutcome& out) : names_(""), out_(out) {
+        storage_.Open(path, 0, 1);
+        length_ = storage_.Length();
+    }
+
+    void Run(RepairMode mode) {
+        if (mode == RepairMode::Quick) {
+            LocalScan(false);
+            position_ = resume_;
+            while (position_ + 50 <= length_) {
+                if (Matches(position_, zip::kCentralHeaderSignature)) {
+                    CentralNameRead(position_);
+                } else {
+                    ++position_;
+                }
+            }
+            resume_ = 0;
+            LocalScan(true);
+        } else {
+            std::vector<std::uint64_t> local, central;
+            next_ = 0;
+            position_ = 0;
+            while (position_ < length_) {
+                Report(position_);
+                if (Matches(position_, zip::kLocalHeaderSignature)) {
+                    const Bytes h = Record(position_, 30);
+                    CFileHeader e = Fill(h, position_);
+                    nameSkip_ = e.fileNameLength <= 500 ? e.fileNameLength : 0;
+                    Lookback(position_);
+                    Resolve(position_, e);
+                    local.push_back(position_);
+                    Jump(30 + nameSkip_ + e.compressedSize);
+                } else {
+                    ++position_;
+                }
+            }
+            next_ = 0;
+            position_ = resume_;
+            while (position_ + 50 <= length_) {
+                Report(position_);
+                if (Matches(position_, zip::kCentralHeaderSignature)) {
+                    const Bytes h = Record(position_, 46);
+                    central.push_back(zip::Read32(&h[42]));
+                    Jump(46 + zip::Read16(&h[28]));
+                } else {
+                    ++position_;
+                }
+            }
+            for (auto offset : central) {
+                bool known = false;
+                for (auto l : local) known = known || l == offset;
+                if (!known) local.push_back(offset);
+            }
+            for (auto offset : local) {
+                out_.entries.emplace_back();
+                EntryRead(offset, out_.entries.back(), false);
+            }
+        }
+    }
+
+private:
+    bool Matches(std::uint64_t p, const zip::Signature& s) {
+        if (p + 4 > length_) return false;
+        std::array<std::uint8_t, 4> b{};
+        storage_.Seek(static_cast<std::int64_t>(p), CBigFile::Origin::Begin);
+        storage_.Read(b.data(), 4, true);
+        return zip::Matches(b.data(), s);
+    }
+
+    Bytes Record(std::uint64_t p, std::size_t n) {
+        Bytes b(n, 0);
+        if (p < length_) {
+            storage_.Seek(static_cast<std::int64_t>(p), CBigFile::Origin::Begin);
+            storage_.Read(b.data(), n, true);
+        }
+        return b;
+    }
+
+    std::string Name(std::uint64_t p, std::size_t n, std::uint16_t flag) {
+        Bytes b(n, 0);
+        std::size_t got = 0;
+        if (p < length_) {
+            storage_.Seek(static_cast<std::int64_t>(p), CBigFile::Origin::Begin);
+            got = storage_.Read(b.data(), n, false);
+        }
+        return names_.Decode({b.data(), got}, flag);
+    }
+
+    void Report(std::uint64_t p, bool doneIsResume = false) {
+        if (p >= next_) {
+            next_ = p + 100;
+            out_.reports.emplace_back(doneIsResume ? resume_ : p, length_);
+        }
+    }
+
+    void Jump(std::uint64_t length) {
+        position_ = zip::SaturatingAdd(position_, length);
+        resume_ = position_;
+    }
+
+    void Lookback(std::uint64_t p) {
+        if (p < 16) return;
+        const Bytes b = Record(p - 16, 16);
+        if (zip::Matches(b.data(), zip::kDescriptorSignature)) MarkDescriptorSeen();
+    }
+
+    static CFileHeader Fill(const Bytes& h, std::uint64_t p) {
+        CFileHeader e;
+        e.versionNeeded = zip::Read16(&h[4]);
+        e.flag = zip::Read16(&h[6]);
+        e.method = zip::Read16(&h[8]);
+        e.modTime = zip::Read16(&h[10]);
+        e.modDate = zip::Read16(&h[12]);
+        e.crc32 = zip::Read32(&h[14]);
+        e.compressedSize = zip::Read32(&h[18]);
+        e.uncompressedSize = zip::Read32(&h[22]);
+        e.fileNameLength = zip::Read16(&h[26]);
+        e.extraFieldLength = zip::Read16(&h[28]);
+        e.localHeaderOffset = p;
+        return e;
+    }
+
+    // The streamed entry's own descriptor: searched position by position.
+    void Resolve(std::uint64_t p, CFileHeader& e) {
+        if (!(e.flag & 8) || e.compressedSize != 0) return;
+        const std::uint64_t start = p + 30 + e.fileNameLength + e.extraFieldLength;
+        for (std::uint64_t d = start; d + 16 <= length_; ++d) {
+            if (!Matches(d, zip::kDescriptorSignature)) continue;
+            const Bytes b = Record(d, 16);
+            if (zip::Read32(&b[8]) != d - start) continue;
+            e.crc32 = zip::Read32(&b[4]);
+            e.compressedSize = zip::Read32(&b[8]);
+            e.uncompressedSize = zip::Read32(&b[12]);
+            return;
+        }
+        e.sizesUnknown = true;
+    }
+
+    void EntryRead(std::uint64_t p, CFileHeader& e, bool matchNames) {
+        e = Fill(Record(p, 30), p);
+        if (e.fileNameLength > 500) {
+            nameSkip_ = 0;
+            Resolve(p, e);
+            return;
+        }
+        nameSkip_ = e.fileNameLength;
+        e.fileName = Name(p + 30, e.fileNameLength, e.flag);
+        Lookback(p);
+        Resolve(p, e);
+        if (matchNames && nextRecord_ < records_.size()) {
+            const CFileHeader& r = records_[nextRecord_++];
+            if (r.localHeaderOffset == e.localHeaderOffset &&
+                r.compressedSize == e.compressedSize && r.fileNameLength == e.fileNameLength &&
+                r.fileName != e.fileName) {
+                e.fileName = r.fileName;
+            }
+        }
+    }
+
+    void LocalScan(bool keep) {
+        next_ = 0;
+        position_ = 0;
+        while (position_ < length_) {
+            Report(position_, true);
+            if (Matches(position_, zip::kLocalHeaderSignature)) {
+                CFileHeader scratch;
+                CFileHeader& e = keep ? out_.entries.emplace_back() : scratch;
+                EntryRead(position_, e, keep);
+                Jump(30 + nameSkip_ + e.compressedSize);
+            } else {
+                ++position_;
+            }
+        }
+    }
+
+    void CentralNameRead(std::uint64_t p) {
+        const Bytes h = Record(p, 46);
+        const std::uint16_t n = zip::Read16(&h[28]);
+        if (n > 500) {
+            nameSkip_ = 0;
+        } else {
+            nameSkip_ = n;
+            CFileHeader r;
+            r.fileName = Name(p + 46, n, zip::Read16(&h[8]));
+            Lookback(p);
+            r.compressedSize = zip::Read32(&h[20]);
+            r.fileNameLength = n;
+            r.localHeaderOffset = zip::Read32(&h[42]);
+            records_.push_back(r);
+        }
+        Jump(46 + nameSkip_);
+    }
+
+    CZipStorage storage_;
+    EntryNameDecoder names_;
+    ScanOutcome& out_;
+    std::uint64_t length_ = 0;
+    std::uint64_t position_ = 0;
+    std::uint64_t resume_ = 0;
+    std::uint64_t next_ = 0;
+    std::uint64_t nameSkip_ = 0;
+    std::vector<CFileHeader> records_;
+    std::size_t nextRecord_ = 0;
+};
+
+template <typename Scan>
+ScanOutcome Capture(Scan&& scan) {
+    ScanOutcome out;
+    ClearDescriptorSeen();
+    try {
+        scan(out);
+    } catch (const CZipException& error) {
+        out.errorCause = error.Cause();
+    }
+    out.descriptorSeen = DescriptorSeen();
+    return out;
+}
+
+}  // namespace
+
+ScanOutcome ReferenceScan(const std::filesystem::path& archive, RepairMode mode) {
+    return Capture([&](ScanOutcome& out) { Reference(archive, out).Run(mode); });
+}
+
+ScanOutcome RealScan(const std::filesystem::path& archive, RepairMode mode, std::size_t jumpBlock,
+                     std::size_t largestBlock) {
+    return Capture([&](ScanOutcome& out) {
+        const CBigFile file = CBigFile::OpenForReading(archive);
+        ScanReader reader(file, archive.string(), {jumpBlock, largestBlock});
+        const EntryNameDecoder names("");
+        const OpenProgressListener listener = [&out](std::uint64_t done, std::uint64_t total) {
+            out.reports.emplace_back(done, total);
+            return 0;
+        };
+        RecoveryScan(reader, names, listener, out.entries).Run(mode);
+    });
+}
+
+}  // namespace kelvaro::test
