@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// The installation's read-only settings. The installer writes them to MORVE.conf
+// in the XDG configuration folders, in the [General] section, as QSettings keeps
+// them; the program never writes them. No Qt here: the log and the command line
+// read them on worker threads.
+namespace kelvaro::platform {
+
+// The settings file's base name: MORVE.conf.
+inline constexpr std::string_view SettingsKey = "MORVE";
+
+// Value names.
+inline constexpr std::string_view FilePath = "FilePath";  // installation folder (log, help)
+inline constexpr std::string_view LogPath = "LogPath";    // folder of the activity log
+inline constexpr std::string_view CodePage = "CodePage";  // iconv name for non-UTF-8 entry names
+
+// The settings file in use: MORVE.conf in $XDG_CONFIG_HOME (default ~/.config),
+// else in the first folder of $XDG_CONFIG_DIRS (default /etc/xdg) that has one.
+// Empty when there is none.
+std::filesystem::path SettingsFile();
+
+// The named value of the [General] section. Empty when the file or the value is
+// missing, and when the value is 260 UTF-16 units or longer: a value longer than
+// the program's path buffers is no value at all. Reads the file afresh on each
+// call and never fails; safe on any thread.
+std::string ReadSetting(std::string_view valueName);
+
+}  // namespace kelvaro::platform
