@@ -30,13 +30,20 @@ void ScanReader::Fill(std::uint64_t position, std::size_t n) {
 }
 
 std::span<const std::uint8_t> ScanReader::View(std::uint64_t position, std::size_t n) {
+    return Peek(position, n, n);
+}
+
+std::span<const std::uint8_t> ScanReader::Peek(std::uint64_t position, std::size_t minimum,
+                                               std::size_t wanted) {
     if (position >= length_) return {};
     const std::uint64_t available = length_ - position;
-    if (n > available) n = static_cast<std::size_t>(available);
-    const bool inside = position >= windowStart_ && position - windowStart_ + n <= windowSize_;
-    if (!inside) Fill(position, n);
+    if (minimum > available) minimum = static_cast<std::size_t>(available);
+    if (wanted > available) wanted = static_cast<std::size_t>(available);
+    const bool inside =
+        position >= windowStart_ && position - windowStart_ + minimum <= windowSize_;
+    if (!inside) Fill(position, wanted);
     const auto offset = static_cast<std::size_t>(position - windowStart_);
-    return {window_.data() + offset, std::min(n, windowSize_ - offset)};
+    return {window_.data() + offset, std::min(wanted, windowSize_ - offset)};
 }
 
 void ScanReader::ReadRecord(std::uint64_t position, std::span<std::uint8_t> record) {
@@ -55,7 +62,8 @@ std::uint64_t ScanReader::Find(std::uint64_t from, std::uint64_t limit,
     while (from < limit) {
         const std::size_t want = static_cast<std::size_t>(
             std::min<std::uint64_t>(limit - from + kTail, std::max(sizes_.largest, kTail + 1)));
-        const auto bytes = View(from, want);
+        // Search what the window holds; read on only for a whole signature.
+        const auto bytes = Peek(from, kTail + 1, want);
         if (bytes.size() <= kTail) return limit;
         // Positions whose signature would run past the bytes in hand are
         // tested again from the next window.

@@ -40,6 +40,10 @@ public:
     std::uint64_t Find(std::uint64_t from, std::uint64_t limit, const zip::Signature& signature);
 
 private:
+    // At least minimum bytes at position (fewer only at the end of the file),
+    // and as many of wanted as the window holds or a refill brings.
+    std::span<const std::uint8_t> Peek(std::uint64_t position, std::size_t minimum,
+                                       std::size_t wanted);
     void Fill(std::uint64_t position, std::size_t n);
 
     const CBigFile& file_;

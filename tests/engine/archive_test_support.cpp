@@ -1,0 +1,22 @@
+#include "tests/engine/archive_test_support.h"
+
+namespace kelvaro::test {
+
+std::vector<CFileHeader> ReadEntries(const std::filesystem::path& archive, RepairMode mode,
+                                     const std::string& codePage) {
+    SetRepairMode(mode);
+    CZipArchive zip(codePage);
+    zip.OpenArchive(archive, 0, 1, 0);
+    std::vector<CFileHeader> entries(zip.EntryCount());
+    for (std::size_t i = 0; i < entries.size(); ++i) zip.GetEntryInfo(i, entries[i]);
+    zip.CloseArchive(true);
+    return entries;
+}
+
+std::vector<std::string> EntryNames(const std::filesystem::path& archive, RepairMode mode) {
+    std::vector<std::string> names;
+    for (const CFileHeader& entry : ReadEntries(archive, mode)) names.push_back(entry.fileName);
+    return names;
+}
+
+}  // namespace kelvaro::test
