@@ -1,0 +1,106 @@
+#include "controls/dialog_builder.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include "controls/text_progress_ctrl.h"
+#include "controls/transparent_static.h"
+#include "controls/transparent_static2.h"
+#include "controls/url_link_button.h"
+
+namespace kelvaro {
+namespace {
+
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Static texts sit at the top-left of their rectangle and wrap at word
+// boundaries, as Windows statics do.
+void SetUpLabel(QLabel& label, const ControlTemplate& control) {
+    label.setTextFormat(Qt::PlainText);
+    label.setWordWrap(true);
+    label.setAlignment(Qt::AlignTop |
+                       ((control.style & ControlStyle::AlignRight) ? Qt::AlignRight : Qt::AlignLeft));
+    label.setText(Text(control.text));
+}
+
+QWidget* CreateListView(const ControlTemplate& control) {
+    auto* list = new QTableWidget;
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode((control.style & ControlStyle::MultiSelect)
+                               ? QAbstractItemView::ExtendedSelection
+                               : QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->verticalHeader()->hide();
+    list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    list->horizontalHeader()->setHighlightSections(false);
+    list->setWordWrap(false);
+    return list;
+}
+
+QWidget* CreateControl(const ControlTemplate& control) {
+    const QString text = Text(control.text);
+    switch (control.kind) {
+        case ControlKind::PushButton: return new QPushButton(text);
+        case ControlKind::DefaultPushButton: {
+            auto* button = new QPushButton(text);
+            button->setDefault(true);
+            return button;
+        }
+        case ControlKind::RadioButton: return new QRadioButton(text);
+        case ControlKind::CheckBox: return new QCheckBox(text);
+        case ControlKind::Static: {
+            auto* label = new QLabel;
+            SetUpLabel(*label, control);
+            return label;
+        }
+        case ControlKind::GroupBox: return new QGroupBox(text);
+        case ControlKind::Frame: {
+            auto* frame = new QFrame;
+            frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+            return frame;
+        }
+        case ControlKind::ListView: return CreateListView(control);
+        case ControlKind::TextProgress: {
+            auto* bar = new CTextProgressCtrl;
+            bar->SetStaticEdge(control.style & ControlStyle::StaticEdge);
+            return bar;
+        }
+        case ControlKind::LinkButton: return new CURLLinkButton(text);
+        case ControlKind::TransparentStatic: {
+            auto* label = new CTransparentStatic;
+            SetUpLabel(*label, control);
+            return label;
+        }
+        case ControlKind::TransparentStatic2: {
+            auto* label = new CTransparentStatic2;
+            SetUpLabel(*label, control);
+            return label;
+        }
+    }
+    return new QWidget;
+}
+
+}  // namespace
+
+void BuildDialogControls(QWidget& dialog, const DialogTemplate& dialogTemplate) {
+    const DialogUnits units(dialog.font());
+    for (const ControlTemplate& control : dialogTemplate.controls) {
+        QWidget* widget = CreateControl(control);
+        widget->setParent(&dialog);
+        if (control.id != NoControlId) widget->setObjectName(QString::number(control.id));
+        widget->setGeometry(units.toPixels(control.rect));
+        widget->setHidden(control.style & ControlStyle::Hidden);
+        widget->setEnabled(!(control.style & ControlStyle::Disabled));
+        // Each later control goes beneath the earlier ones.
+        widget->lower();
+    }
+}
+
+}  // namespace kelvaro
