@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Fuzzes the archive engine with libFuzzer under AddressSanitizer and
+# UndefinedBehaviorSanitizer: opens any bytes in both repair modes, lists and
+# extracts them. Usage: scripts/fuzz.sh [seconds]   (default 300)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+seconds="${1:-300}"
+
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKELVARO_ENGINE_ONLY=ON -DKELVARO_FUZZ=ON -DKELVARO_BUILD_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all"
+cmake --build build/fuzz --target archive_fuzzer
+
+# Seeds: a few ordinary archives, written by Python's own zip module.
+corpus=build/fuzz/corpus
+mkdir -p "$corpus"
+python3 - "$corpus" <<'PY'
+import io, sys, zipfile
+out = sys.argv[1]
+def save(name, build):
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as archive:
+        build(archive)
+    open(f"{out}/{name}", "wb").write(buffer.getvalue())
+save("stored.zip", lambda z: [z.writestr(zipfile.ZipInfo(f"d/f{i}.txt"), f"text {i}" * 5) for i in range(3)])
+save("deflated.zip", lambda z: [z.writestr(f"f{i}", bytes(range(256)) * 4, zipfile.ZIP_DEFLATED) for i in range(3)])
+class Unseekable(io.RawIOBase):
+    def __init__(self): self.data = bytearray()
+    def writable(self): return True
+    def write(self, b): self.data += b; return len(b)
+stream = Unseekable()
+with zipfile.ZipFile(stream, "w", zipfile.ZIP_DEFLATED) as z:
+    for i in range(3):
+        with z.open(f"streamed{i}.txt", "w") as f:
+            f.write(b"streamed data " * 20)
+open(f"{out}/streamed.zip", "wb").write(bytes(stream.data))
+PY
+
+mkdir -p build/fuzz/findings
+build/fuzz/bin/archive_fuzzer "$corpus" -max_total_time="$seconds" -max_len=8192 \
+  -timeout=10 -rss_limit_mb=2048 -artifact_prefix=build/fuzz/findings/ -print_final_stats=1

@@ -1,0 +1,30 @@
+// Inputs that fuzzing the engine turned up, rebuilt here so that each stays fixed.
+#include <gtest/gtest.h>
+
+#include "tests/fuzz/fuzz_archive.h"
+#include "tests/support/zip_writer.h"
+
+namespace kelvaro {
+namespace {
+
+void Fuzz(const std::string& bytes) {
+    test::FuzzArchive({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+}
+
+TEST(FuzzRegression, SmallArchivesSurviveEveryByteFlipped) {
+    test::Entry streamed;
+    streamed.name = "s";
+    streamed.data = "streamed";
+    streamed.streamed = true;
+    test::ZipWriter writer;
+    writer.Add("a", "aaaa").Add(streamed).Add("c", "c", 0);
+    const std::string archive = writer.Build();
+    for (std::size_t at = 0; at < archive.size(); ++at) {
+        std::string damaged = archive;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0xFF);
+        Fuzz(damaged);
+    }
+}
+
+}  // namespace
+}  // namespace kelvaro
