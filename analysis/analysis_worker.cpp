@@ -1,0 +1,198 @@
+#include "analysis/analysis_worker.h"
+
+#include <string>
+
+#include "analysis/activity_log.h"
+#include "analysis/run_state.h"
+#include "analysis/signature_reader.h"
+#include "platform/filesystem.h"
+#include "resources/fixed_texts.h"
+
+namespace kelvaro {
+
+namespace {
+
+// Thrown from the progress listener to end an open on a stop request; caught by Run.
+struct AnalysisStopped {};
+
+constexpr std::string_view kAlreadyOpen = "File is already open ,Please close the file";
+constexpr std::string_view kHighlyCorrupted =
+    "File is highly corrupted or version not supported.Recovery not possible.";
+// Archives of 100 bytes or less hold nothing worth recovering.
+constexpr std::uint64_t kSmallestArchive = 101;
+// Rows go to the preview in batches; a pause or stop hands over what is pending first.
+constexpr std::size_t kRowBatch = 256;
+// Reports that lie behind the bar move it one point forward every this many,
+// so that a long rescan of the file still shows life.
+constexpr int kCreepReports = 2000;
+
+// Lives for the whole run of the program, like the bar it nudges.
+int creepCounter = 0;
+
+}  // namespace
+
+bool IsListed(std::string_view entryName) {
+    if (entryName.empty()) return false;
+    const auto slash = entryName.rfind('\\');
+    const std::string_view fileName =
+        slash == std::string_view::npos ? entryName : entryName.substr(slash + 1);
+    const auto lastP = fileName.rfind('P');
+    const auto lastK = fileName.rfind('K');
+    if (lastK == std::string_view::npos) return true;
+    return lastP != std::string_view::npos && lastP >= lastK;
+}
+
+AnalysisWorker::AnalysisWorker(AnalysisHost& host, WorkerControl& control, CZipArchive& archive)
+    : host_(host), control_(control), archive_(archive) {}
+
+int AnalysisWorker::Run() {
+    const int number = host_.CurrentArchiveNumber();
+    const std::filesystem::path path = SourceFileList().At(number - 1LL);
+    AppendLog("File Number :      ");
+    AppendLog(std::to_string(number));
+    AppendLog("\r\n");
+    AppendLog("File Name   :      ");
+    AppendLog(path.native());
+    AppendLog("\r\n");
+    if (host_.RowCount() > 0) host_.ClearRows();
+    bar_ = host_.Progress();
+
+    const Outcome outcome = Analyse(path);
+    if (outcome == Outcome::Stopped) return 0;
+    if (outcome == Outcome::FinishedWithProgress) ReportAnalysisProgress(10, 10);
+    host_.Finished();
+    return 1;
+}
+
+// The archive is opened read-only and its permissions are left alone: a tool
+// that only reads must not change its input.
+AnalysisWorker::Outcome AnalysisWorker::Analyse(const std::filesystem::path& path) {
+    if (!platform::Exists(path)) return Outcome::Finished;
+    platform::File file;
+    std::uint64_t length = 0;
+    try {
+        file = platform::File::OpenForReading(path);
+        // Another process holding an exclusive lock is using the archive.
+        if (!file.TryLockExclusive()) file.Close();
+        if (file.IsOpen()) length = file.Length();
+    } catch (const platform::FileError&) {
+        file.Close();
+    }
+    if (!file.IsOpen()) {
+        host_.Message(kAlreadyOpen, AppTitle, NoticeIcon::Question);
+        return Outcome::Finished;
+    }
+    if (length < kSmallestArchive) return Outcome::Finished;
+
+    SignatureReader reader(file, length);
+    for (std::uint64_t position = 0; position < length; ++position) {
+        if (!CheckPoint()) return Outcome::Stopped;
+        SetBar(static_cast<int>(position * 100 / length));
+        SignatureMatch match;
+        try {
+            match = reader.MatchAt(position);
+        } catch (const platform::FileError&) {
+            return Outcome::FinishedWithProgress;
+        }
+        if (match == SignatureMatch::None) {
+            file.Close();
+            host_.Message(kHighlyCorrupted, AppCaption, NoticeIcon::Information);
+            return Outcome::Finished;
+        }
+        if (match == SignatureMatch::Full) {
+            file.Close();
+            return ListEntries(path, position);
+        }
+    }
+    return Outcome::FinishedWithProgress;
+}
+
+AnalysisWorker::Outcome AnalysisWorker::ListEntries(const std::filesystem::path& path,
+                                                    std::uint64_t signatureOffset) {
+    archive_.SetOpenProgressListener([this](std::uint64_t done, std::uint64_t total) {
+        ReportAnalysisProgress(done, total);
+        if (!CheckPoint()) throw AnalysisStopped{};
+        return 0;
+    });
+    try {
+        archive_.OpenArchive(path, 0, 1, signatureOffset);
+        archive_.SetOpenProgressListener({});
+    } catch (const AnalysisStopped&) {
+        archive_.SetOpenProgressListener({});
+        archive_.CloseArchive(true);
+        return Outcome::Stopped;
+    } catch (const std::exception&) {
+        // A record cut by the end of the file, or a read error: nothing can be
+        // listed, and the user is told so in the words used for a bad archive.
+        archive_.SetOpenProgressListener({});
+        archive_.CloseArchive(true);
+        host_.Message(kHighlyCorrupted, AppCaption, NoticeIcon::Information);
+        return Outcome::FinishedWithProgress;
+    }
+
+    const int base = bar_;
+    const std::size_t count = archive_.EntryCount();
+    listed_ = 0;
+    rowsShown_ = 0;
+    pendingRows_.clear();
+    CFileHeader entry;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!CheckPoint()) {
+            archive_.CloseArchive(true);
+            return Outcome::Stopped;
+        }
+        if (!archive_.GetEntryInfo(i, entry)) continue;
+        auto percent = static_cast<int>((i + 1) * 100 / count) + base;
+        if (percent >= 100) percent = i + 1 < count ? 98 : 100;
+        SetBar(percent);
+        if (IsListed(entry.fileName)) {
+            pendingRows_.push_back(EntryRow::FromHeader(entry));
+            ++listed_;
+            if (pendingRows_.size() >= kRowBatch) FlushRows();
+        }
+    }
+    FlushRows();
+    AppendLog("Number Of Files Extracted  :      ");
+    AppendLog(std::to_string(listed_));
+    AppendLog("\r\n");
+    AppendLog("\r\n");
+    AppendLog("\r\n");
+    archive_.CloseArchive(true);
+    return Outcome::FinishedWithProgress;
+}
+
+int AnalysisWorker::ReportAnalysisProgress(std::uint64_t done, std::uint64_t total) {
+    const auto current = static_cast<std::uint64_t>(bar_);
+    std::uint64_t percent = total == 0 ? 0 : done * 100 / total;
+    if (percent < current) {
+        if (++creepCounter >= kCreepReports) {
+            percent = current + 1;
+            creepCounter = 0;
+        } else {
+            percent = current;
+        }
+    }
+    SetBar(static_cast<int>(std::min<std::uint64_t>(percent, 99)));
+    return 0;
+}
+
+bool AnalysisWorker::CheckPoint() {
+    if (control_.Blocked()) FlushRows();
+    return control_.CheckPoint();
+}
+
+void AnalysisWorker::SetBar(int percent) {
+    if (percent == bar_) return;
+    bar_ = percent;
+    host_.SetProgress(percent);
+}
+
+void AnalysisWorker::FlushRows() {
+    if (pendingRows_.empty()) return;
+    host_.AppendRows(rowsShown_, pendingRows_);
+    rowsShown_ += static_cast<int>(pendingRows_.size());
+    pendingRows_.clear();
+    host_.ShowListedCount(rowsShown_);
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "analysis/analysis_host.h"
+#include "analysis/worker_control.h"
+#include "engine/zip_archive.h"
+
+namespace kelvaro {
+
+// Analyses the archive that the preview shows into preview rows: logs its number
+// and path, checks that it can be read and holds a local file header signature,
+// opens it on the analysis facade (its entries found under the run's repair
+// mode) and lists every entry that passes the name filter. Runs on a thread of
+// its own; reaches the interface only through its host and honours the
+// control's pause, hold and stop at every scan position, every open progress
+// report and every entry. Whatever it opened is closed when Run returns.
+class AnalysisWorker {
+  public:
+    AnalysisWorker(AnalysisHost& host, WorkerControl& control, CZipArchive& archive);
+
+    // The whole analysis. Returns 1 when it ran to its end (host.Finished() has
+    // been called), 0 when a stop request ended it.
+    int Run();
+
+    // The open progress listener: moves the bar with the bytes scanned, never
+    // back, creeping one point forward every 2,000 reports that lie behind it;
+    // below 100. Raises the worker's stop signal on a stop request.
+    int ReportAnalysisProgress(std::uint64_t done, std::uint64_t total);
+
+  private:
+    enum class Outcome { Finished, FinishedWithProgress, Stopped };
+
+    Outcome Analyse(const std::filesystem::path& path);
+    Outcome ScanAndOpen(const std::filesystem::path& path);
+    Outcome ListEntries(const std::filesystem::path& path, std::uint64_t signatureOffset);
+    bool CheckPoint();
+    void SetBar(int percent);
+    void FlushRows();
+
+    AnalysisHost& host_;
+    WorkerControl& control_;
+    CZipArchive& archive_;
+    int bar_ = 0;
+    int listed_ = 0;
+    int rowsShown_ = 0;
+    std::vector<EntryRow> pendingRows_;
+};
+
+// Whether the preview lists an entry: its name is not empty and the file name
+// (after the last "\") has its last upper-case "P" no earlier than its last
+// upper-case "K" (both absent counts as listed).
+bool IsListed(std::string_view entryName);
+
+}  // namespace kelvaro

@@ -1,0 +1,26 @@
+#include "analysis/run_state.h"
+
+namespace kelvaro {
+
+namespace {
+int totalFileCount = 0;
+}  // namespace
+
+std::filesystem::path ArchiveList::At(long long k) const {
+    if (k < 0 || static_cast<unsigned long long>(k) >= paths_.size()) return {};
+    return paths_[static_cast<std::size_t>(k)];
+}
+
+ArchiveList& SourceFileList() {
+    static ArchiveList list;
+    return list;
+}
+
+int TotalFileCount() noexcept {
+    return totalFileCount;
+}
+void SetTotalFileCount(int count) noexcept {
+    totalFileCount = count;
+}
+
+}  // namespace kelvaro

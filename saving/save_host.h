@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+
+namespace kelvaro {
+
+// What the save worker needs of the file saving dialog: its two bars (0-100),
+// its three texts and its saving-done flag. The dialog applies each call before
+// it returns; the command line and the tests implement it directly. The worker
+// sends only changes of the bars.
+class SaveHost {
+  public:
+    virtual ~SaveHost() = default;
+
+    virtual void SetCurrentProgress(int percent) = 0;  // this archive (control 1021)
+    virtual void SetOverallProgress(int percent) = 0;  // the whole save (control 1032)
+    virtual void ShowArchive(const std::filesystem::path& archive) = 0;  // control 1018
+    // "number / count" (controls 1019 and 1012).
+    virtual void ShowArchiveNumber(int number) = 0;
+    virtual void ShowArchiveCount(int count) = 0;
+    virtual void ShowDestinationFolder(const std::filesystem::path& folder) = 0;  // control 1020
+    // Raises the saving-done flag and requests a repaint. Not called when the
+    // save ended early.
+    virtual void SavingDone() = 0;
+};
+
+}  // namespace kelvaro

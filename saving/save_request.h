@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "analysis/worker_control.h"
+
+namespace kelvaro {
+
+enum class SaveMode { Current, All };
+
+// What the preview hands to the save: which archives, and the folder chosen for them.
+struct SaveRequest {
+    SaveMode mode = SaveMode::All;
+    std::filesystem::path destination;  // as chosen: no trailing separator except "/"
+    // Current: the one archive shown (empty when the list is shorter). All: the
+    // run's archives in order.
+    std::vector<std::filesystem::path> archives;
+    // The run's archive count (at least 1): the overall bar's scale, and whether
+    // it mirrors the current one.
+    int archiveCount = 1;
+
+    // From the shared run state: the archive at the preview's 1-based number, or all of them.
+    static SaveRequest ForCurrentArchive(std::filesystem::path destination, int archiveNumber);
+    static SaveRequest ForAllArchives(std::filesystem::path destination);
+};
+
+// The file saving dialog's pause, hold and stop requests.
+using SaveControl = WorkerControl;
+
+}  // namespace kelvaro

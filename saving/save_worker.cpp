@@ -1,0 +1,216 @@
+#include "saving/save_worker.h"
+
+#include <ctime>
+#include <string>
+
+#include "analysis/activity_log.h"
+#include "analysis/signature_reader.h"
+#include "platform/filesystem.h"
+#include "platform/local_time.h"
+#include "saving/destination_folder.h"
+
+namespace kelvaro {
+
+namespace {
+
+// Thrown from the progress listener to end an open on a stop request; caught by the worker.
+struct SaveStopped {};
+
+constexpr std::uint64_t kSmallestArchive = 101;
+constexpr int kCreepReports = 4000;
+constexpr std::size_t kExtractionBufferSize = 65535;
+
+// Lives for the whole run of the program; reset only when it reaches kCreepReports.
+int creepCounter = 0;
+
+void LogStep3Block() {
+    for (const char* piece : {"\r\n", "\r\n",
+                              "*************************** Step 3 :- Files "
+                              "Saving********************************",
+                              "\r\n", "\r\n", "Destination Files Path :", "\r\n",
+                              "________________________", "\r\n", "\r\n"})
+        AppendLog(piece);
+}
+
+// The bar after `steps` of `count` entries, the open having left it at base:
+// only the last entry may reach 100, the others stop at 98.
+int EntryProgress(std::size_t steps, std::size_t count, int base, bool lastEntry) {
+    const int percent = static_cast<int>(steps * 100 / count) + base;
+    if (percent < 100) return percent;
+    return lastEntry ? 100 : 98;
+}
+
+std::filesystem::path FolderForNow(const std::filesystem::path& destination) {
+    return DestinationFolderName(destination, platform::ToLocalTime(std::time(nullptr)));
+}
+
+}  // namespace
+
+SaveWorker::SaveWorker(SaveHost& host, SaveControl& control, SaveRequest request,
+                       CZipArchive& archive)
+    : host_(host), control_(control), request_(std::move(request)), archive_(archive) {}
+
+int SaveWorker::Run() {
+    LogStep3Block();
+    SetOverall(0);
+    if (request_.mode == SaveMode::Current) {
+        SetCurrent(0);
+        host_.ShowArchiveNumber(1);
+        host_.ShowArchiveCount(1);
+        const auto archivePath =
+            request_.archives.empty() ? std::filesystem::path() : request_.archives.front();
+        host_.ShowArchive(archivePath);
+        const auto folder = FolderForNow(request_.destination);
+        host_.ShowDestinationFolder(folder);
+        if (SaveArchive(archivePath, folder) == Outcome::Stopped) return 0;
+        host_.SavingDone();
+        return 1;
+    }
+
+    const int count = request_.archiveCount;
+    host_.ShowArchiveCount(count);
+    int done = 0;
+    for (const auto& archivePath : request_.archives) {
+        SetCurrent(0);
+        host_.ShowArchiveNumber(done + 1);
+        host_.ShowArchive(archivePath);
+        const auto folder = FolderForNow(request_.destination);
+        platform::MakeDirectory(folder);
+        host_.ShowDestinationFolder(folder);
+        const Outcome outcome = SaveArchive(archivePath, folder);
+        if (outcome == Outcome::Stopped) return 0;
+        ++done;
+        if (outcome != Outcome::TooSmall && count > 1) SetOverall(done * 100 / count);
+    }
+    host_.SavingDone();
+    return 1;
+}
+
+SaveWorker::Outcome SaveWorker::SaveArchive(const std::filesystem::path& archivePath,
+                                            const std::filesystem::path& folder) {
+    AppendLog("\r\n");
+    AppendLog(folder.native());
+    platform::MakeDirectory(folder);
+    // An archive that vanished since the run began ends the save: the user
+    // sees the dialog stop where it is.
+    if (!platform::Exists(archivePath)) return Outcome::Stopped;
+
+    platform::File file;
+    std::uint64_t length = 0;
+    try {
+        file = platform::File::OpenForReading(archivePath);
+        length = file.Length();
+    } catch (const platform::FileError&) {
+        LogSkipped(archivePath);
+        return Outcome::Skipped;
+    }
+    if (length < kSmallestArchive) return Outcome::TooSmall;
+
+    SignatureReader reader(file, length);
+    bool readable = true;
+    bool found = false;
+    for (std::uint64_t offset = 0; offset < length && !found; ++offset) {
+        if (!control_.CheckPoint()) return Outcome::Stopped;
+        const auto percent = static_cast<int>(offset * 100 / length);
+        SetCurrent(percent);
+        if (OverallMirrorsCurrent()) SetOverall(percent);
+        if (!readable) continue;  // every later read would fail too; only the bars move
+        try {
+            found = reader.MatchAt(offset) == SignatureMatch::Full;
+        } catch (const platform::FileError&) {
+            readable = false;
+        }
+    }
+    file.Close();
+    return found ? ExtractAll(archivePath, folder) : Outcome::Saved;
+}
+
+SaveWorker::Outcome SaveWorker::ExtractAll(const std::filesystem::path& archivePath,
+                                           const std::filesystem::path& folder) {
+    if (!control_.CheckPoint()) return Outcome::Stopped;
+    archive_.SetOpenProgressListener([this](std::uint64_t done, std::uint64_t total) {
+        return ReportSaveProgress(done, total);
+    });
+    try {
+        archive_.OpenArchive(archivePath, 0, 1, 0);
+        archive_.SetOpenProgressListener({});
+    } catch (const SaveStopped&) {
+        archive_.SetOpenProgressListener({});
+        archive_.CloseArchive(true);
+        return Outcome::Stopped;
+    } catch (const std::exception&) {
+        archive_.SetOpenProgressListener({});
+        archive_.CloseArchive(true);
+        LogSkipped(archivePath);
+        return Outcome::Skipped;
+    }
+
+    const int base = current_;
+    const std::size_t count = archive_.EntryCount();
+    const bool current = request_.mode == SaveMode::Current;
+    for (std::size_t j = 0; j < count; ++j) {
+        if (!control_.CheckPoint()) {
+            archive_.CloseArchive(true);
+            return Outcome::Stopped;
+        }
+        if (current) {
+            const int percent = EntryProgress(j, count, base, j + 1 == count);
+            SetCurrent(percent);
+            SetOverall(percent);
+        }
+        try {
+            archive_.ExtractEntry(j, folder, kExtractionBufferSize);
+        } catch (...) {
+            // A damaged entry keeps what was written of it; the others are still saved.
+        }
+        if (!current) {
+            const int percent = EntryProgress(j + 1, count, base, j + 1 == count);
+            if (OverallMirrorsCurrent()) SetOverall(percent);
+            SetCurrent(percent);
+        }
+    }
+    archive_.CloseArchive(true);
+    return Outcome::Saved;
+}
+
+int SaveWorker::ReportSaveProgress(std::uint64_t done, std::uint64_t total) {
+    const auto shown = static_cast<std::uint64_t>(current_ < 0 ? 0 : current_);
+    std::uint64_t percent = total == 0 ? 0 : done * 100 / total;
+    if (percent < shown) {
+        if (++creepCounter >= kCreepReports) {
+            percent = shown + 1;
+            creepCounter = 0;
+        } else {
+            percent = shown;
+        }
+    }
+    const int bar = static_cast<int>(std::min<std::uint64_t>(percent, 98));
+    if (OverallMirrorsCurrent()) SetOverall(bar);
+    SetCurrent(bar);
+    if (!control_.CheckPoint()) throw SaveStopped{};
+    return 0;
+}
+
+void SaveWorker::LogSkipped(const std::filesystem::path& archivePath) {
+    AppendLog("\r\n");
+    AppendLog("File skipped, it cannot be read :      ");
+    AppendLog(archivePath.native());
+}
+
+bool SaveWorker::OverallMirrorsCurrent() const {
+    return request_.mode == SaveMode::Current || request_.archiveCount == 1;
+}
+
+void SaveWorker::SetCurrent(int percent) {
+    if (percent == current_) return;
+    current_ = percent;
+    host_.SetCurrentProgress(percent);
+}
+
+void SaveWorker::SetOverall(int percent) {
+    if (percent == overall_) return;
+    overall_ = percent;
+    host_.SetOverallProgress(percent);
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,239 @@
+#include "analysis/analysis_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <optional>
+#include <thread>
+
+#include "analysis/run_state.h"
+#include "platform/file.h"
+#include "tests/analysis/installed_settings.h"
+#include "tests/analysis/scripted_analysis_host.h"
+#include "tests/support/zip_writer.h"
+
+namespace kelvaro {
+namespace {
+
+using test::ScriptedAnalysisHost;
+using test::ZipWriter;
+
+constexpr const char* kCorrupted =
+    "  Kelvaro|File is highly corrupted or version not supported.Recovery not possible.";
+constexpr const char* kAlreadyOpen = " Kelvaro|File is already open ,Please close the file";
+
+std::string Names(const std::vector<EntryRow>& rows) {
+    std::string names;
+    for (const auto& row : rows) names += row.name + ";";
+    return names;
+}
+
+struct ArchiveCase {
+    const char* file;
+    std::optional<std::string> bytes;  // nullopt: the archive is missing
+    bool locked;
+    const char* names;  // the rows listed, or nullptr when the open is never reached
+    const char* message;
+    int finalBar;
+};
+
+TEST(AnalysisWorker, AnalysesEachArchiveOfARunAsThePreviewShowsIt) {
+    test::InstalledSettings settings;
+    const std::string intact = ZipWriter()
+                                   .Add("a.txt", "alpha")
+                                   .Add("dir/Pack.txt", "listed: P after any K")
+                                   .Add("Kit.txt", "not listed: K without P")
+                                   .Add("KEEP_PACK.DAT", "not listed: last K after last P")
+                                   .Add("REPORT.TXT", "listed")
+                                   .Build();
+    const std::string damaged =
+        "PPPP" + ZipWriter().Add("x/y.bin", test::RandomBytes(4000, 7)).Build(false);
+    std::string endRecordFirst = "PK\x05\x06" + std::string(120, 'Z');
+    const ArchiveCase cases[] = {
+        {"intact.zip", intact, false, "a.txt;dir\\Pack.txt;REPORT.TXT;", nullptr, 99},
+        {"damaged.zip", damaged, false, "x\\y.bin;", nullptr, 99},
+        {"missing.zip", std::nullopt, false, nullptr, nullptr, 0},
+        {"small.zip", intact.substr(0, 100), false, nullptr, nullptr, 0},
+        {"no-signature.zip", std::string(300, '\0'), false, nullptr, kCorrupted, 0},
+        {"end-record-first.zip", endRecordFirst, false, nullptr, kCorrupted, 0},
+        {"only-partial.zip", std::string(300, 'P'), false, nullptr, nullptr, 99},
+        {"locked.zip", intact, true, nullptr, kAlreadyOpen, 0},
+    };
+
+    SourceFileList().Clear();
+    for (const auto& c : cases) {
+        if (c.bytes) settings.Dir().Write(c.file, *c.bytes);
+        SourceFileList().Append(settings.Dir() / c.file);
+    }
+    CZipArchive archive;
+    std::string expectedLog;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const ArchiveCase& c = cases[k];
+        SCOPED_TRACE(c.file);
+        std::optional<platform::File> otherProcess;
+        if (c.locked) {
+            otherProcess = platform::File::OpenForReading(settings.Dir() / c.file);
+            ASSERT_TRUE(otherProcess->TryLockExclusive());
+        }
+        ScriptedAnalysisHost host;
+        host.archiveNumber = static_cast<int>(k + 1);
+        host.rows.resize(2);  // left over from the archive shown before
+        WorkerControl control;
+        EXPECT_EQ(AnalysisWorker(host, control, archive).Run(), 1);
+        EXPECT_TRUE(host.finished);
+        EXPECT_EQ(Names(host.rows), c.names ? c.names : "");
+        EXPECT_EQ(host.messages,
+                  c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+        EXPECT_EQ(host.bar, c.finalBar);
+        EXPECT_EQ(archive.EntryCount(), 0u) << "the archive is closed";
+        expectedLog += "File Number :      " + std::to_string(k + 1) +
+                       "\r\nFile Name   :      " + (settings.Dir() / c.file).native() + "\r\n";
+        if (c.names) {
+            const auto listed =
+                static_cast<int>(std::count(c.names, c.names + std::strlen(c.names), ';'));
+            expectedLog +=
+                "Number Of Files Extracted  :      " + std::to_string(listed) + "\r\n\r\n\r\n";
+            EXPECT_EQ(host.listedCount, listed ? listed : -1);
+        }
+    }
+    EXPECT_EQ(settings.Log(), expectedLog);
+}
+
+TEST(AnalysisWorker, FillsEveryColumnAndEndsTheBarAt100BeforeTheClosingReport) {
+    test::InstalledSettings settings;
+    settings.Dir().Write("a.zip", ZipWriter().Add("a.txt", "aaaaaaaaaa").Build());
+    SourceFileList().Clear();
+    SourceFileList().Append(settings.Dir() / "a.zip");
+    ScriptedAnalysisHost host;
+    WorkerControl control;
+    CZipArchive archive;
+    AnalysisWorker(host, control, archive).Run();
+    ASSERT_EQ(host.rows.size(), 1u);
+    EXPECT_EQ(host.rows[0].Texts(),
+              (std::array<std::string, 6>{"a.txt", "10   Bytes", host.rows[0].compressedSize,
+                                          host.rows[0].ratio, "05 Mar 2012, 14:03:12",
+                                          std::to_string(test::Crc32("aaaaaaaaaa"))}));
+    ASSERT_GE(host.barPositions.size(), 2u);
+    EXPECT_EQ(host.barPositions[host.barPositions.size() - 2], 100) << "the last entry";
+    EXPECT_EQ(host.barPositions.back(), 99) << "the closing report";
+}
+
+// An archive whose first bytes only partly match the signature, so the scan walks.
+std::string ArchiveAfterPartialMatches(std::size_t entries) {
+    ZipWriter writer;
+    for (std::size_t i = 0; i < entries; ++i)
+        writer.Add("e" + std::to_string(i) + ".txt", test::RandomBytes(200, 3), 0);
+    return std::string(5000, 'P') + writer.Build();
+}
+
+class AnalysisStop : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SourceFileList().Clear();
+        SourceFileList().Append(settings_.Dir() / "a.zip");
+    }
+    void Expect(const int& barAtStop, const char* phase) {
+        SCOPED_TRACE(phase);
+        EXPECT_EQ(AnalysisWorker(host_, control_, archive_).Run(), 0);
+        EXPECT_FALSE(host_.finished);
+        EXPECT_EQ(host_.bar, barAtStop) << "nothing moves after the stop";
+        EXPECT_EQ(archive_.EntryCount(), 0u);
+        EXPECT_EQ(settings_.Log().find("Number Of Files"), std::string::npos);
+    }
+
+    test::InstalledSettings settings_;
+    ScriptedAnalysisHost host_;
+    WorkerControl control_;
+    CZipArchive archive_;
+};
+
+TEST_F(AnalysisStop, DuringTheSignatureScan) {
+    settings_.Dir().Write("a.zip", ArchiveAfterPartialMatches(3));
+    host_.onProgress = [&](int percent) {
+        if (percent == 1) control_.RequestStop();
+    };
+    Expect(1, "scan");
+    EXPECT_TRUE(host_.rows.empty());
+}
+
+TEST_F(AnalysisStop, InsideTheOpenOfTheArchive) {
+    settings_.Dir().Write("a.zip", ZipWriter().Add("big.bin", test::RandomBytes(50000, 1)).Build());
+    int barAtStop = -1;
+    host_.onProgress = [&](int percent) {
+        if (percent >= 20 && barAtStop < 0) {
+            barAtStop = percent;
+            control_.RequestStop();
+        }
+    };
+    Expect(barAtStop, "open");
+    EXPECT_TRUE(host_.rows.empty());
+}
+
+TEST_F(AnalysisStop, BeforeAnEntryKeepsTheRowsListedSoFar) {
+    settings_.Dir().Write("a.zip", ArchiveAfterPartialMatches(300));
+    struct StopAtFirstBatch : ScriptedAnalysisHost {
+        WorkerControl* control = nullptr;
+        void AppendRows(int first, std::span<const EntryRow> batch) override {
+            ScriptedAnalysisHost::AppendRows(first, batch);
+            control->RequestStop();
+        }
+    } host;
+    host.control = &control_;
+    EXPECT_EQ(AnalysisWorker(host, control_, archive_).Run(), 0);
+    EXPECT_FALSE(host.finished);
+    EXPECT_EQ(host.rows.size(), 256u) << "one batch, then the stop before the next entry";
+    EXPECT_EQ(host.listedCount, 256);
+    EXPECT_EQ(archive_.EntryCount(), 0u);
+}
+
+TEST(AnalysisPause, HoldsTheWorkerUntilResumed) {
+    test::InstalledSettings settings;
+    settings.Dir().Write("a.zip", ArchiveAfterPartialMatches(3));
+    SourceFileList().Clear();
+    SourceFileList().Append(settings.Dir() / "a.zip");
+    ScriptedAnalysisHost host;
+    WorkerControl control;
+    CZipArchive archive;
+    std::promise<void> paused;
+    host.onProgress = [&](int percent) {
+        if (percent == 1) {
+            control.Pause();
+            paused.set_value();
+        }
+    };
+    std::thread worker([&] { AnalysisWorker(host, control, archive).Run(); });
+    paused.get_future().wait();
+    const std::size_t eventsWhenPaused = host.EventCount();
+    // A worker that ignored the pause would scan thousands of positions meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(host.EventCount(), eventsWhenPaused);
+    control.Resume();
+    worker.join();
+    EXPECT_TRUE(host.finished);
+    EXPECT_EQ(host.rows.size(), 3u);
+}
+
+TEST(ReportAnalysisProgress, NeverGoesBackAndCreepsEvery2000ReportsBehind) {
+    ScriptedAnalysisHost host;
+    WorkerControl control;
+    CZipArchive archive;
+    AnalysisWorker worker(host, control, archive);
+    worker.ReportAnalysisProgress(50, 100);
+    EXPECT_EQ(host.bar, 50);
+    // The counter lives for the whole run: wait for its first creep, then count.
+    int reports = 0;
+    while (host.bar == 50 && reports++ < 2000) worker.ReportAnalysisProgress(10, 100);
+    ASSERT_EQ(host.bar, 51);
+    for (int i = 1; i < 2000; ++i) worker.ReportAnalysisProgress(10, 100);
+    EXPECT_EQ(host.bar, 51);
+    worker.ReportAnalysisProgress(10, 100);
+    EXPECT_EQ(host.bar, 52);
+    worker.ReportAnalysisProgress(100, 100);
+    EXPECT_EQ(host.bar, 99);
+}
+
+}  // namespace
+}  // namespace kelvaro
