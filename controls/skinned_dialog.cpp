@@ -24,10 +24,11 @@ QString ToQString(std::string_view text) {
 }  // namespace
 
 CSkinnedDialog::CSkinnedDialog(int dialogId, QWidget* parent)
-    : QDialog(parent),
-      dialogId_(dialogId),
-      template_(&TemplateOrThrow(dialogId)),
-      skin_(FindDialogSkin(dialogId)) {
+    : CSkinnedDialog(TemplateOrThrow(dialogId), FindDialogSkin(dialogId), parent) {}
+
+CSkinnedDialog::CSkinnedDialog(const DialogTemplate& dialogTemplate, const DialogSkin* skin,
+                               QWidget* parent)
+    : QDialog(parent), dialogId_(dialogTemplate.id), template_(&dialogTemplate), skin_(skin) {
     setFont(DialogFont());
     setWindowTitle(ToQString(template_->caption));
     setFixedSize(DialogUnits(font()).clientSize(*template_));

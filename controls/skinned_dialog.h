@@ -24,7 +24,13 @@ namespace kelvaro {
 class CSkinnedDialog : public QDialog {
     Q_OBJECT
 public:
+    // The dialog of the given id, with its template and skin. Throws
+    // std::invalid_argument for an id without a template.
     explicit CSkinnedDialog(int dialogId, QWidget* parent = nullptr);
+    // A dialog built from a template of its own (tools, samples); `skin` may be
+    // nullptr for no skin at all.
+    CSkinnedDialog(const DialogTemplate& dialogTemplate, const DialogSkin* skin,
+                   QWidget* parent = nullptr);
 
     int DialogId() const { return dialogId_; }
     const DialogTemplate& Template() const { return *template_; }
