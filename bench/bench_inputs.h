@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kelvaro::bench {
+
+// One generated file the benchmark runs on.
+struct BenchInput {
+    std::string label;  // "(a) 200 deflated entries"
+    std::filesystem::path path;
+    std::uint64_t size = 0;
+    std::size_t entries = 0;
+    // Where the last local entry's data ends: the scans for central headers
+    // start there, so they cover only the bytes after it.
+    std::uint64_t localChainEnd = 0;
+    // Whether the file is a sound archive that unzip can take as a baseline.
+    bool intact = false;
+};
+
+// Makes the three inputs in dataFolder unless they are already there from an
+// earlier run. A file only gets its final name once it is complete, and the
+// same bytes come out on every machine.
+std::vector<BenchInput> PrepareInputs(const std::filesystem::path& dataFolder);
+
+}  // namespace kelvaro::bench

@@ -1,0 +1,124 @@
+#include "bench/results_table.h"
+
+#include <iomanip>
+#include <sstream>
+
+namespace kelvaro::bench {
+namespace {
+
+constexpr double kScanGoal = 1.5;     // per pass, times the memchr search
+constexpr double kExtractGoal = 1.0;  // times unzip
+
+const char* ModeName(RepairMode mode) {
+    return mode == RepairMode::Quick ? "Quick" : "Advance";
+}
+
+std::string Fixed(double value, int decimals) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(decimals) << value;
+    return text.str();
+}
+
+std::string Seconds(double value) {
+    return Fixed(value, 3);
+}
+
+std::string Ratio(double value, double baseline) {
+    return baseline > 0 ? Fixed(value / baseline, 2) : "-";
+}
+
+std::string Goal(double ratio, double goal, const std::string& against) {
+    return std::string(ratio <= goal ? "ok" : "MISS") + " (<=" + Fixed(goal, 1) + "x " + against +
+           ")";
+}
+
+struct Row {
+    std::string step;
+    std::string seconds;
+    std::string perPass;
+    std::string vsCat;
+    std::string vsMemchr;
+    std::string vsUnzip;
+    std::string goal;
+};
+
+void PrintRow(std::ostream& out, const Row& row) {
+    out << "  " << std::left << std::setw(60) << row.step << std::right << std::setw(9)
+        << row.seconds << std::setw(9) << row.perPass << std::setw(7) << row.vsCat << std::setw(9)
+        << row.vsMemchr << std::setw(8) << row.vsUnzip << "  " << row.goal << '\n';
+}
+
+void PrintCase(std::ostream& out, const CaseResult& c) {
+    const BenchInput& in = c.input;
+    out << '\n'
+        << in.label << ": " << in.path.filename().string() << ", "
+        << Fixed(static_cast<double>(in.size) / (1 << 30), 2) << " GiB, " << in.entries
+        << " entries written, local chain ends at "
+        << Fixed(100.0 * static_cast<double>(in.localChainEnd) / static_cast<double>(in.size), 1)
+        << "%\n";
+    PrintRow(out, {"step", "seconds", "per pass", "x cat", "x memchr", "x unzip", "goal"});
+    PrintRow(out, {"cat FILE >/dev/null", Seconds(c.cat), "", "1.00", "", "", ""});
+    PrintRow(out, {"memchr PK\\3\\4, 128 KiB reads (" + std::to_string(c.memchrHits) + " hits)",
+                   Seconds(c.memchr), "", Ratio(c.memchr, c.cat), "1.00", "", ""});
+    PrintRow(out,
+             {"engine Find PK\\3\\4, no listener (" + std::to_string(c.engineSearchHits) + " hits)",
+              Seconds(c.engineSearch), "", Ratio(c.engineSearch, c.cat),
+              Ratio(c.engineSearch, c.memchr), "", ""});
+    for (const ModeResult& m : c.modes) {
+        const std::string mode = ModeName(m.mode);
+        if (!m.error.empty()) {
+            PrintRow(out, {mode + " open raised: " + m.error, "", "", "", "", "", ""});
+            continue;
+        }
+        const double passes = FullPassEquivalents(m.mode, in);
+        const double perPass = m.open.seconds / passes;
+        PrintRow(
+            out,
+            {mode + " open: " + std::to_string(m.open.entries) + " entries, " + Fixed(passes, 2) +
+                 " passes, " + std::to_string(m.open.progressChanges) + " % changes",
+             Seconds(m.open.seconds), Seconds(perPass), Ratio(perPass, c.cat),
+             Ratio(perPass, c.memchr), "", Goal(perPass / c.memchr, kScanGoal, "memchr")});
+        Row extract{mode + " extract: " + std::to_string(m.extract.written) + " written, " +
+                        std::to_string(m.extract.failed) + " failed",
+                    Seconds(m.extract.seconds),
+                    "",
+                    Ratio(m.extract.seconds, c.cat),
+                    "",
+                    "",
+                    ""};
+        if (c.unzip) {
+            extract.vsUnzip = Ratio(m.extract.seconds, *c.unzip);
+            extract.goal = Goal(m.extract.seconds / *c.unzip, kExtractGoal, "unzip");
+        }
+        PrintRow(out, extract);
+    }
+    if (c.unzip) {
+        PrintRow(out, {"unzip -o -qq FILE -d DIR", Seconds(*c.unzip), "", Ratio(*c.unzip, c.cat),
+                       "", "1.00", ""});
+    }
+}
+
+}  // namespace
+
+double FullPassEquivalents(RepairMode mode, const BenchInput& input) {
+    const double localScans = mode == RepairMode::Quick ? 2 : 1;
+    const double afterChain = input.size == 0
+                                  ? 0
+                                  : static_cast<double>(input.size - input.localChainEnd) /
+                                        static_cast<double>(input.size);
+    return localScans + afterChain;
+}
+
+void PrintResults(std::ostream& out, const std::vector<CaseResult>& cases) {
+    for (const CaseResult& c : cases) PrintCase(out, c);
+    out << "\nTimes are the best of the runs, file in the page cache. Open rows: 'per pass' is "
+           "the\n"
+           "open's time divided by its whole-file pass equivalents (Quick: local scans 1 and 3,\n"
+           "plus the central scan over the bytes after the local chain; Advance: the local scan\n"
+           "plus that central scan; reading the entries found is charged to these passes), and\n"
+           "their ratios are of the per-pass time. 'x cat' and 'x memchr' divide by those\n"
+           "baselines on the same file; 'x unzip' divides the extraction (open excluded) by "
+           "unzip.\n";
+}
+
+}  // namespace kelvaro::bench

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_inputs.h"
+#include "bench/engine_runs.h"
+
+namespace kelvaro::bench {
+
+struct ModeResult {
+    RepairMode mode = RepairMode::Quick;
+    OpenRun open;
+    ExtractRun extract;
+    std::string error;  // what the open raised, if it did
+};
+
+struct CaseResult {
+    BenchInput input;
+    double cat = 0;
+    double memchr = 0;
+    std::uint64_t memchrHits = 0;
+    double engineSearch = 0;
+    std::uint64_t engineSearchHits = 0;
+    std::vector<ModeResult> modes;
+    std::optional<double> unzip;
+};
+
+// How many whole-file scans an open's work amounts to: every local scan
+// covers the file; a central scan covers only what follows the local chain.
+double FullPassEquivalents(RepairMode mode, const BenchInput& input);
+
+void PrintResults(std::ostream& out, const std::vector<CaseResult>& cases);
+
+}  // namespace kelvaro::bench

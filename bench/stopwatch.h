@@ -1,0 +1,30 @@
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+namespace kelvaro::bench {
+
+// Seconds elapsed since construction, on the steady clock.
+class Stopwatch {
+  public:
+    double Seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+  private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// The best of several runs: the one least disturbed by other work on the
+// machine. Each run returns the seconds of the part it times, so that set-up
+// and clean-up stay out of the figure.
+template <typename Run>
+double BestOf(int runs, Run&& run) {
+    double best = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < runs; ++i) best = std::min(best, run());
+    return best;
+}
+
+}  // namespace kelvaro::bench
