@@ -1,0 +1,251 @@
+#include "saving/save_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "analysis/run_state.h"
+#include "tests/analysis/installed_settings.h"
+#include "tests/support/zip_writer.h"
+
+namespace kelvaro {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ZipWriter;
+
+struct ScriptedSaveHost : SaveHost {
+    std::vector<std::string> events;  // "current 25", "overall 25", "number 2", ...
+    int current = -1;
+    int overall = -1;
+    bool done = false;
+    std::function<void(const std::string&)> onEvent;
+
+    void Record(std::string event) {
+        events.push_back(event);
+        if (onEvent) onEvent(event);
+    }
+    void SetCurrentProgress(int percent) override {
+        EXPECT_NE(percent, current) << "only changes reach the host";
+        current = percent;
+        Record("current " + std::to_string(percent));
+    }
+    void SetOverallProgress(int percent) override {
+        EXPECT_NE(percent, overall) << "only changes reach the host";
+        overall = percent;
+        Record("overall " + std::to_string(percent));
+    }
+    void ShowArchive(const fs::path& archive) override {
+        Record("archive " + archive.filename().native());
+    }
+    void ShowArchiveNumber(int number) override { Record("number " + std::to_string(number)); }
+    void ShowArchiveCount(int count) override { Record("count " + std::to_string(count)); }
+    void ShowDestinationFolder(const fs::path& folder) override {
+        Record("folder " + folder.native());
+    }
+    void SavingDone() override {
+        done = true;
+        Record("done");
+    }
+    std::vector<std::string> EventsStartingWith(const std::string& prefix) const {
+        std::vector<std::string> matching;
+        for (const auto& event : events)
+            if (event.starts_with(prefix)) matching.push_back(event);
+        return matching;
+    }
+};
+
+constexpr const char* kStep3Block =
+    "\r\n\r\n*************************** Step 3 :- Files Saving********************************"
+    "\r\n\r\nDestination Files Path :\r\n________________________\r\n\r\n";
+
+class SaveWorkerTest : public ::testing::Test {
+  protected:
+    void SetUp() override { fs::create_directory(Destination()); }
+    fs::path Destination() const { return settings_.Dir() / "out"; }
+    fs::path Archive(const std::string& name, const std::string& bytes) {
+        return settings_.Dir().Write(name, bytes);
+    }
+    int Run(SaveRequest request) {
+        return SaveWorker(host_, control_, std::move(request), archive_).Run();
+    }
+    // The one folder made under the destination.
+    fs::path SavedFolder() const {
+        std::vector<fs::path> folders;
+        for (const auto& item : fs::directory_iterator(Destination())) folders.push_back(item);
+        EXPECT_EQ(folders.size(), 1u);
+        return folders.empty() ? fs::path() : folders.front();
+    }
+
+    test::InstalledSettings settings_;
+    ScriptedSaveHost host_;
+    SaveControl control_;
+    CZipArchive archive_;
+};
+
+TEST_F(SaveWorkerTest, SavesAllArchivesOfARunAndPassesOverWhatHoldsNothing) {
+    const auto intact = Archive(
+        "intact.zip",
+        ZipWriter().Add("a.txt", "alpha").Add("dir/Kit.txt", "saved though not listed").Build());
+    const auto damaged = Archive(
+        "damaged.zip", "junk" + ZipWriter().Add("b.txt", test::RandomBytes(5000, 2)).Build(false));
+    const auto small = Archive("small.zip", std::string(100, 'P'));
+    const auto noSignature = Archive("none.zip", std::string(300, 'Q'));
+    SourceFileList().Clear();
+    for (const auto& path : {intact, damaged, small, noSignature}) SourceFileList().Append(path);
+    SetTotalFileCount(4);
+
+    EXPECT_EQ(Run(SaveRequest::ForAllArchives(Destination())), 1);
+    EXPECT_TRUE(host_.done);
+    const fs::path folder = SavedFolder();  // all four within one second, or the test retries
+    EXPECT_TRUE(folder.filename().native().starts_with("QX_Recovered_Zip  "));
+    EXPECT_EQ(test::ReadFile(folder / "a.txt"), "alpha");
+    EXPECT_EQ(test::ReadFile(folder / "dir" / "Kit.txt"), "saved though not listed");
+    EXPECT_EQ(test::ReadFile(folder / "b.txt"), test::RandomBytes(5000, 2));
+    EXPECT_EQ(host_.EventsStartingWith("overall"),
+              (std::vector<std::string>{"overall 0", "overall 25", "overall 50", "overall 100"}))
+        << "moved after each archive, not by the small one";
+    EXPECT_EQ(host_.EventsStartingWith("number"),
+              (std::vector<std::string>{"number 1", "number 2", "number 3", "number 4"}));
+    EXPECT_EQ(host_.EventsStartingWith("count"), std::vector<std::string>{"count 4"});
+    std::string expectedLog = kStep3Block;
+    for (int i = 0; i < 4; ++i) expectedLog += "\r\n" + folder.native();
+    EXPECT_EQ(settings_.Log(), expectedLog);
+}
+
+// The number of entries written when the last current bar change arrived.
+struct BarTiming {
+    SaveMode mode;
+    std::size_t writtenAtLastBar;
+};
+
+TEST_F(SaveWorkerTest, CurrentModeMovesTheBarsBeforeEachEntryAllModeAfterIt) {
+    ZipWriter writer;
+    for (const char* name : {"1", "2", "3", "4"}) writer.Add(name, test::RandomBytes(100, 9), 0);
+    const auto archive = Archive("four.zip", writer.Build());
+    for (const BarTiming timing : {BarTiming{SaveMode::Current, 3}, BarTiming{SaveMode::All, 4}}) {
+        ScriptedSaveHost host;
+        fs::path folder;
+        std::size_t written = 0;
+        host.onEvent = [&](const std::string& event) {
+            if (event.starts_with("folder ")) folder = event.substr(7);
+            if (!event.starts_with("current ") || folder.empty() || !fs::exists(folder)) return;
+            written = static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {}));
+        };
+        SaveRequest request{timing.mode, Destination(), {archive}, 1};
+        EXPECT_EQ(SaveWorker(host, control_, request, archive_).Run(), 1);
+        EXPECT_EQ(written, timing.writtenAtLastBar);
+        EXPECT_EQ(host.current, 100);
+        EXPECT_EQ(host.overall, 100) << "a single archive's overall bar follows the current one";
+        EXPECT_EQ(host.EventsStartingWith("count"), std::vector<std::string>{"count 1"});
+        fs::remove_all(Destination());
+        fs::create_directory(Destination());
+    }
+}
+
+TEST_F(SaveWorkerTest, AMissingArchiveEndsTheSaveWithoutTheDoneFlag) {
+    const auto first = Archive("first.zip", ZipWriter().Add("a.txt", "a").Build());
+    const auto third = Archive("third.zip", ZipWriter().Add("c.txt", "c").Build());
+    SourceFileList().Clear();
+    for (const auto& path : {first, settings_.Dir() / "gone.zip", third})
+        SourceFileList().Append(path);
+    SetTotalFileCount(3);
+    EXPECT_EQ(Run(SaveRequest::ForAllArchives(Destination())), 0);
+    EXPECT_FALSE(host_.done);
+    EXPECT_EQ(host_.overall, 33);
+    EXPECT_TRUE(fs::exists(SavedFolder() / "a.txt"));
+    EXPECT_FALSE(fs::exists(SavedFolder() / "c.txt"));
+}
+
+TEST_F(SaveWorkerTest, AnUnreadableArchiveIsPassedOverWithALogLine) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    const auto locked = Archive("locked.zip", ZipWriter().Add("a.txt", "a").Build());
+    fs::permissions(locked, fs::perms::none);
+    const auto next = Archive("next.zip", ZipWriter().Add("n.txt", "n").Build());
+    SourceFileList().Clear();
+    SourceFileList().Append(locked);
+    SourceFileList().Append(next);
+    SetTotalFileCount(2);
+    EXPECT_EQ(Run(SaveRequest::ForAllArchives(Destination())), 1);
+    EXPECT_NE(settings_.Log().find("File skipped, it cannot be read :      " + locked.native()),
+              std::string::npos);
+    EXPECT_EQ(test::ReadFile(SavedFolder() / "n.txt"), "n");
+}
+
+// Stops at the first event that the predicate picks (the last event of a step),
+// given the event and the archive's folder.
+struct StopCase {
+    const char* phase;
+    std::string bytes;
+    std::function<bool(const std::string&, const fs::path&)> stopAt;
+};
+
+TEST_F(SaveWorkerTest, StopsAtEachKindOfCheckPointAndClosesTheArchive) {
+    ZipWriter large;
+    for (int i = 0; i < 20; ++i) large.Add("e" + std::to_string(i), test::RandomBytes(3000, 5));
+    // Three tiny entries: the open leaves the bar low enough for the second
+    // entry to move it, so the stop lands between two entries.
+    ZipWriter tiny;
+    for (const char* name : {"e0", "e1", "e2"}) tiny.Add(name, "x", 0);
+    const StopCase cases[] = {
+        {"signature scan", std::string(3000, 'P') + large.Build(),
+         [](const std::string& e, const fs::path&) { return e == "overall 2"; }},
+        {"open progress", large.Build(),
+         [](const std::string& e, const fs::path&) {
+             return e.starts_with("current ") && std::stoi(e.substr(8)) >= 50;
+         }},
+        {"before an entry", tiny.Build(false) + std::string(20, '\0'),
+         [](const std::string& e, const fs::path& folder) {
+             return e.starts_with("overall") && fs::exists(folder / "e0");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phase);
+        const auto archive = Archive("a.zip", c.bytes);
+        ScriptedSaveHost host;
+        SaveControl control;
+        std::size_t eventsAtStop = 0;
+        fs::path folder;
+        host.onEvent = [&](const std::string& event) {
+            if (event.starts_with("folder ")) folder = event.substr(7);
+            if (eventsAtStop == 0 && c.stopAt(event, folder)) {
+                control.RequestStop();
+                eventsAtStop = host.events.size();
+            }
+        };
+        SaveRequest request{SaveMode::Current, Destination(), {archive}, 1};
+        EXPECT_EQ(SaveWorker(host, control, request, archive_).Run(), 0);
+        EXPECT_EQ(host.events.size(), eventsAtStop) << "nothing after the stop";
+        EXPECT_FALSE(host.done);
+        EXPECT_EQ(archive_.EntryCount(), 0u);
+        EXPECT_TRUE(settings_.Log().ends_with(folder.native())) << "no log line after the folder";
+        EXPECT_FALSE(fs::exists(folder / "e2")) << "an entry begun is finished, no further one";
+        fs::remove_all(Destination());
+        fs::create_directory(Destination());
+    }
+}
+
+TEST(ReportSaveProgress, CreepsEvery4000ReportsAndStopsAt98) {
+    test::InstalledSettings settings;
+    ScriptedSaveHost host;
+    SaveControl control;
+    CZipArchive archive;
+    SaveWorker worker(host, control, SaveRequest{SaveMode::All, "/", {}, 1}, archive);
+    worker.ReportSaveProgress(40, 100);
+    EXPECT_EQ(host.current, 40);
+    EXPECT_EQ(host.overall, 40) << "a single archive's overall bar follows";
+    int reports = 0;
+    while (host.current == 40 && reports++ < 4000) worker.ReportSaveProgress(1, 100);
+    ASSERT_EQ(host.current, 41);
+    for (int i = 1; i < 4000; ++i) worker.ReportSaveProgress(1, 100);
+    EXPECT_EQ(host.current, 41);
+    worker.ReportSaveProgress(1, 100);
+    EXPECT_EQ(host.current, 42);
+    worker.ReportSaveProgress(100, 100);
+    EXPECT_EQ(host.current, 98);
+}
+
+}  // namespace
+}  // namespace kelvaro
