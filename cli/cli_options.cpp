@@ -11,13 +11,16 @@ namespace {
 constexpr const char* kDescription =
     "tarnwick-cli repairs damaged ZIP archives without trusting their central directory:\n"
     "it scans each archive for the entries that can still be read, lists them and saves\n"
-    "them as plain files.";
+    "them as plain files. Every step goes to the activity log (Activity Log.txt in the\n"
+    "LogPath or FilePath folder of MORVE.conf), as in the Tarnwick program.";
 
 constexpr const char* kFooter =
-    "--list prints one line per entry, tab-separated: name (with \\ separators),\n"
+    "--list analyses each archive as the preview does and prints one line per listed\n"
+    "entry, tab-separated: name (with \\ separators),\n"
     "uncompressed size, compressed size, compression ratio, modification time and CRC-32.\n"
-    "--dest saves all entries of each archive into a new folder\n"
-    "DIR/QX_Recovered_Zip  d-m-y  h-m-s (local time), one per archive.\n"
+    "--dest saves all entries of every archive as Save All does, each into a new folder\n"
+    "DIR/QX_Recovered_Zip  d-m-y  h-m-s (local time).\n"
+    "Messages go to standard error; progress too, when it is a terminal.\n"
     "Without --list and --dest the archives are listed.\n"
     "Exit status: 0 when every archive could be read, 1 when one was missing or\n"
     "unreadable (the others are still processed), 2 for a usage error.\n";

@@ -2,20 +2,20 @@
 #include <iostream>
 #include <system_error>
 
-#include "analysis/entry_row.h"
+#include "analysis/analysis_worker.h"
+#include "analysis/run_state.h"
 #include "cli/cli_options.h"
-#include "engine/zip_archive.h"
+#include "cli/console_hosts.h"
 #include "platform/file.h"
-#include "platform/filesystem.h"
-#include "platform/local_time.h"
-#include "saving/destination_folder.h"
+#include "platform/settings.h"
+#include "saving/save_worker.h"
 
 namespace {
 
 using kelvaro::CZipArchive;
 using kelvaro::cli::CliOptions;
 
-// Names the archive and says why it cannot be repaired; empty when it can be read.
+// Says why the archive cannot be repaired; empty when it can be read.
 std::string ProblemWith(const std::filesystem::path& archive) {
     std::error_code error;
     if (!std::filesystem::exists(archive, error)) return "no such file";
@@ -28,50 +28,46 @@ std::string ProblemWith(const std::filesystem::path& archive) {
     return {};
 }
 
-void ListEntries(CZipArchive& archive) {
-    kelvaro::CFileHeader entry;
-    for (std::size_t i = 0; i < archive.EntryCount(); ++i) {
-        if (!archive.GetEntryInfo(i, entry)) continue;
-        const auto texts = kelvaro::EntryRow::FromHeader(entry).Texts();
-        for (std::size_t column = 0; column < texts.size(); ++column)
-            std::cout << (column ? "\t" : "") << texts[column];
-        std::cout << '\n';
-    }
-}
-
-void SaveEntries(CZipArchive& archive, const std::filesystem::path& destination) {
-    const auto folder = kelvaro::DestinationFolderName(
-        destination, kelvaro::platform::ToLocalTime(std::time(nullptr)));
-    kelvaro::platform::MakeDirectory(folder);
-    for (std::size_t i = 0; i < archive.EntryCount(); ++i) {
-        try {
-            archive.ExtractEntry(i, folder, 65535);
-        } catch (const std::exception&) {
-            // A damaged entry yields what it can; the others are still saved.
-        }
-    }
-}
-
-int Repair(const CliOptions& options) {
-    kelvaro::SetRepairMode(options.mode);
-    CZipArchive archive;
+// Fills the run's archive list as the main window's Repair does. Missing
+// archives are reported and left out, as the main window never lists them;
+// unreadable ones stay, so that the workers report and log them as the
+// program would. Returns the exit status so far.
+int PrepareRun(const CliOptions& options) {
     int status = 0;
+    kelvaro::SourceFileList().Clear();
     for (const auto& path : options.archives) {
-        if (const auto problem = ProblemWith(path); !problem.empty()) {
+        const auto problem = ProblemWith(path);
+        if (!problem.empty()) {
             std::cerr << "tarnwick-cli: cannot read " << path.native() << ": " << problem << '\n';
             status = 1;
-            continue;
         }
-        try {
-            archive.OpenArchive(path, 0, 1, 0);
-            if (options.list) ListEntries(archive);
-            if (options.destination) SaveEntries(archive, *options.destination);
-        } catch (const std::exception& failure) {
-            std::cerr << "tarnwick-cli: " << path.native() << ": " << failure.what() << '\n';
-        }
-        archive.CloseArchive(true);
+        if (problem != "no such file") kelvaro::SourceFileList().Append(path);
     }
+    kelvaro::SetTotalFileCount(static_cast<int>(kelvaro::SourceFileList().Paths().size()));
+    kelvaro::SetRepairMode(options.mode);
     return status;
+}
+
+void ListAll(CZipArchive& archive, kelvaro::cli::ProgressLine& progress) {
+    const int count = kelvaro::TotalFileCount();
+    for (int number = 1; number <= count; ++number) {
+        kelvaro::cli::ConsoleAnalysisHost host(progress, number, count);
+        kelvaro::WorkerControl control;
+        kelvaro::AnalysisWorker(host, control, archive).Run();
+    }
+}
+
+bool SaveAll(CZipArchive& archive, kelvaro::cli::ProgressLine& progress,
+             const std::filesystem::path& destination) {
+    kelvaro::cli::ConsoleSaveHost host(progress);
+    kelvaro::SaveControl control;
+    kelvaro::SaveWorker(host, control, kelvaro::SaveRequest::ForAllArchives(destination), archive)
+        .Run();
+    if (host.Done()) return true;
+    progress.Clear();
+    std::cerr << "tarnwick-cli: saving stopped: " << host.Archive().native()
+              << " no longer exists\n";
+    return false;
 }
 
 }  // namespace
@@ -79,5 +75,15 @@ int Repair(const CliOptions& options) {
 int main(int argc, char** argv) {
     CliOptions options;
     if (const auto status = kelvaro::cli::ParseCommandLine(argc, argv, options)) return *status;
-    return Repair(options);
+    int status = PrepareRun(options);
+    if (kelvaro::TotalFileCount() == 0) return status;
+
+    // One facade for the analysis and one for the save, as in the program.
+    const std::string codePage = kelvaro::platform::ReadSetting(kelvaro::platform::CodePage);
+    CZipArchive analysisArchive(codePage);
+    CZipArchive saveArchive(codePage);
+    kelvaro::cli::ProgressLine progress;
+    if (options.list) ListAll(analysisArchive, progress);
+    if (options.destination && !SaveAll(saveArchive, progress, *options.destination)) status = 1;
+    return status;
 }

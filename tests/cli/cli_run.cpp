@@ -19,9 +19,9 @@ std::string Quoted(const std::string& word) {
 
 }  // namespace
 
-CliResult RunCli(const std::vector<std::string>& arguments, const std::string& environment) {
+CliResult RunCli(const std::vector<std::string>& arguments) {
     TempDir capture;
-    std::string command = environment + " " + Quoted(TARNWICK_CLI);
+    std::string command = Quoted(TARNWICK_CLI);
     for (const auto& argument : arguments) command += " " + Quoted(argument);
     command +=
         " <"

@@ -11,8 +11,8 @@ struct CliResult {
     std::string err;
 };
 
-// Runs the built tarnwick-cli with the arguments (each passed as one word) and
-// the extra environment assignments, standard input closed.
-CliResult RunCli(const std::vector<std::string>& arguments, const std::string& environment = {});
+// Runs the built tarnwick-cli with the arguments (each passed as one word) in
+// this process's environment, standard input closed.
+CliResult RunCli(const std::vector<std::string>& arguments);
 
 }  // namespace kelvaro::test
