@@ -57,11 +57,11 @@ CCentralDir::DataExtent CCentralDir::OpenFile(std::size_t index) {
         return {dataStart < length ? length - dataStart : 0,
                 std::numeric_limits<std::uint64_t>::max()};
     }
-    const std::uint64_t stored = StoredLengthUpToNextHeader(dataStart);
+    const std::uint64_t stored = StoredLengthUpToNextHeader(dataStart, entry.zip64);
     return {stored, stored};
 }
 
-std::uint64_t CCentralDir::StoredLengthUpToNextHeader(std::uint64_t dataStart) {
+std::uint64_t CCentralDir::StoredLengthUpToNextHeader(std::uint64_t dataStart, bool zip64) {
     ScanReader reader(storage_.File(), storage_.Path());
     const std::uint64_t length = reader.Length();
     if (dataStart >= length) return 0;
@@ -69,11 +69,14 @@ std::uint64_t CCentralDir::StoredLengthUpToNextHeader(std::uint64_t dataStart) {
     const std::uint64_t next =
         reader.Find(dataStart, local, zip::kCentralHeaderSignature);
     const std::uint64_t stored = next - dataStart;
-    if (next == length || stored < 12) return stored;
-    // The 12 bytes before the header may be this entry's descriptor without
-    // its signature: CRC-32, then the compressed size of the data before it.
-    const auto descriptor = reader.View(next - 12, 12);
-    return zip::Read32(descriptor.data() + 4) == stored - 12 ? stored - 12 : stored;
+    // The bytes before the header may be this entry's descriptor without its
+    // signature: CRC-32, then the compressed size of the data before it.
+    const std::uint64_t fields = zip64 ? 20 : 12;
+    if (next == length || stored < fields) return stored;
+    const auto descriptor = reader.View(next - fields, static_cast<std::size_t>(fields));
+    const std::uint64_t size =
+        zip64 ? zip::Read64(descriptor.data() + 4) : zip::Read32(descriptor.data() + 4);
+    return size == stored - fields ? stored - fields : stored;
 }
 
 void CCentralDir::CloseFile() {
@@ -81,7 +84,7 @@ void CCentralDir::CloseFile() {
     if (!hasDescriptor_) return;
     hasDescriptor_ = false;
     const CFileHeader& entry = entries_[opened_];
-    std::array<std::uint8_t, 12> fields{};
+    std::array<std::uint8_t, 20> fields{};
     std::array<std::uint8_t, 4> signature{};
     // The signature of a descriptor is optional: without it the fields start
     // right after the data.
@@ -89,12 +92,15 @@ void CCentralDir::CloseFile() {
     if (!zip::Matches(signature.data(), zip::kDescriptorSignature)) {
         storage_.Seek(-4, CBigFile::Origin::Current);
     }
-    storage_.Read(fields.data(), fields.size(), false);
-    if (zip::Read32(fields.data()) != entry.crc32 ||
-        zip::Read32(fields.data() + 4) != entry.compressedSize ||
-        zip::Read32(fields.data() + 8) != entry.uncompressedSize) {
-        CZipException::Throw(CZipException::kBadArchiveCode, storage_.Path());
-    }
+    storage_.Read(fields.data(), entry.zip64 ? 20 : 12, false);
+    const std::uint8_t* sizes = fields.data() + 4;
+    const bool agrees =
+        zip::Read32(fields.data()) == entry.crc32 &&
+        (entry.zip64 ? zip::Read64(sizes) == entry.compressedSize &&
+                           zip::Read64(sizes + 8) == entry.uncompressedSize
+                     : zip::Read32(sizes) == entry.compressedSize &&
+                           zip::Read32(sizes + 4) == entry.uncompressedSize);
+    if (!agrees) CZipException::Throw(CZipException::kBadArchiveCode, storage_.Path());
 }
 
 }  // namespace kelvaro

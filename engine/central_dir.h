@@ -43,7 +43,7 @@ public:
     void CloseFile();
 
 private:
-    std::uint64_t StoredLengthUpToNextHeader(std::uint64_t dataStart);
+    std::uint64_t StoredLengthUpToNextHeader(std::uint64_t dataStart, bool zip64);
 
     CZipStorage& storage_;
     const EntryNameDecoder& names_;

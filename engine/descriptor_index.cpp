@@ -4,6 +4,16 @@
 #include <array>
 
 namespace kelvaro {
+namespace {
+
+// Positions are found in order, so a stable sort keeps the first descriptor
+// for each data start in front.
+void SortByDataStart(std::vector<std::pair<std::uint64_t, std::uint64_t>>& index) {
+    std::stable_sort(index.begin(), index.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+}  // namespace
 
 void DescriptorIndex::Build(ScanReader& reader) {
     built_ = true;
@@ -11,31 +21,49 @@ void DescriptorIndex::Build(ScanReader& reader) {
     std::uint64_t position = 0;
     while ((position = reader.Find(position, length, zip::kDescriptorSignature)) < length) {
         // A descriptor cut off by the end of the file belongs to no entry.
-        const auto bytes = reader.View(position, zip::kDescriptorSize);
-        if (bytes.size() == zip::kDescriptorSize) {
-            const std::uint64_t size = zip::Read32(bytes.data() + zip::descriptor::kCompressedSize);
-            if (size <= position) byDataStart_.emplace_back(position - size, position);
+        const auto bytes = reader.View(position, zip::kZip64DescriptorSize);
+        const std::uint8_t* size = bytes.data() + zip::descriptor::kCompressedSize;
+        if (bytes.size() >= zip::kDescriptorSize && zip::Read32(size) <= position) {
+            narrow_.emplace_back(position - zip::Read32(size), position);
+        }
+        if (bytes.size() == zip::kZip64DescriptorSize && zip::Read64(size) <= position) {
+            wide_.emplace_back(position - zip::Read64(size), position);
         }
         ++position;
     }
-    // Positions were found in order, so a stable sort keeps the first
-    // descriptor for each data start in front.
-    std::stable_sort(byDataStart_.begin(), byDataStart_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    SortByDataStart(narrow_);
+    SortByDataStart(wide_);
 }
 
-std::optional<DataDescriptor> DescriptorIndex::Find(ScanReader& reader, std::uint64_t dataStart) {
-    if (!built_) Build(reader);
+std::optional<std::uint64_t> DescriptorIndex::Lookup(const ByDataStart& index,
+                                                     std::uint64_t dataStart) {
     const auto match = std::lower_bound(
-        byDataStart_.begin(), byDataStart_.end(), dataStart,
+        index.begin(), index.end(), dataStart,
         [](const auto& entry, std::uint64_t start) { return entry.first < start; });
-    if (match == byDataStart_.end() || match->first != dataStart) return std::nullopt;
+    if (match == index.end() || match->first != dataStart) return std::nullopt;
+    return match->second;
+}
 
-    std::array<std::uint8_t, zip::kDescriptorSize> record{};
-    reader.ReadRecord(match->second, record);
-    return DataDescriptor{zip::Read32(record.data() + zip::descriptor::kCrc),
-                          zip::Read32(record.data() + zip::descriptor::kCompressedSize),
-                          zip::Read32(record.data() + zip::descriptor::kUncompressedSize)};
+std::optional<DataDescriptor> DescriptorIndex::Find(ScanReader& reader, std::uint64_t dataStart,
+                                                    bool zip64) {
+    if (!built_) Build(reader);
+    for (const bool wide : {zip64, !zip64}) {
+        const auto position = Lookup(wide ? wide_ : narrow_, dataStart);
+        if (!position) continue;
+        std::array<std::uint8_t, zip::kZip64DescriptorSize> record{};
+        const auto bytes = reader.View(*position, record.size());
+        std::copy(bytes.begin(), bytes.end(), record.begin());
+        const std::uint8_t* fields = record.data();
+        if (wide) {
+            return DataDescriptor{zip::Read32(fields + zip::descriptor::kCrc),
+                                  zip::Read64(fields + zip::descriptor::kCompressedSize),
+                                  zip::Read64(fields + zip::descriptor::kCompressedSize + 8)};
+        }
+        return DataDescriptor{zip::Read32(fields + zip::descriptor::kCrc),
+                              zip::Read32(fields + zip::descriptor::kCompressedSize),
+                              zip::Read32(fields + zip::descriptor::kUncompressedSize)};
+    }
+    return std::nullopt;
 }
 
 }  // namespace kelvaro

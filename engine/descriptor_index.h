@@ -17,18 +17,24 @@ struct DataDescriptor {
 
 // Finds the data descriptor of a streamed entry: the first descriptor
 // signature at or after the entry's data start whose compressed size equals
-// its distance from that start. The file is searched once, on first use, so
-// that many streamed headers without a descriptor cost no more than one.
+// its distance from that start. A Zip64 entry's descriptor has 8-byte sizes;
+// when none of the entry's own form is found, the other form is tried. The
+// file is searched once, on first use, so that many streamed headers without
+// a descriptor cost no more than one.
 class DescriptorIndex {
 public:
-    std::optional<DataDescriptor> Find(ScanReader& reader, std::uint64_t dataStart);
+    std::optional<DataDescriptor> Find(ScanReader& reader, std::uint64_t dataStart, bool zip64);
 
 private:
+    // (data start a descriptor would belong to, descriptor position), by data start.
+    using ByDataStart = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+
     void Build(ScanReader& reader);
+    static std::optional<std::uint64_t> Lookup(const ByDataStart& index, std::uint64_t dataStart);
 
     bool built_ = false;
-    // (data start a descriptor would belong to, descriptor position), by data start.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> byDataStart_;
+    ByDataStart narrow_;
+    ByDataStart wide_;
 };
 
 }  // namespace kelvaro

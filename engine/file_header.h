@@ -26,6 +26,8 @@ struct CFileHeader {
     // A streamed entry (sizes after the data) whose data descriptor was not
     // found: its data runs until its deflate stream ends or the next header.
     bool sizesUnknown = false;
+    // The local header carries a Zip64 block: its data descriptor has 8-byte sizes.
+    bool zip64 = false;
 
     // The modification time as a calendar time; out-of-range MS-DOS fields roll over.
     std::time_t ModificationTime() const noexcept;

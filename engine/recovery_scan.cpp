@@ -4,6 +4,8 @@
 #include <array>
 #include <unordered_set>
 
+#include "engine/zip64_extra.h"
+
 namespace kelvaro {
 
 using zip::SaturatingAdd;
@@ -140,6 +142,7 @@ void RecoveryScan::EntryRead(std::uint64_t position, CFileHeader& entry, bool de
     entry.fileNameLength = zip::Read16(h + zip::local::kNameLength);
     entry.extraFieldLength = zip::Read16(h + zip::local::kExtraLength);
     entry.localHeaderOffset = position;
+    ApplyLocalZip64(position, entry);
 
     const bool named = entry.fileNameLength <= zip::kMaxNameLength;
     nameSkip_ = named ? entry.fileNameLength : 0;
@@ -162,7 +165,9 @@ void RecoveryScan::LocalOffsetRead(std::uint64_t position) {
     entry.flag = zip::Read16(header.data() + zip::local::kFlag);
     entry.compressedSize = zip::Read32(header.data() + zip::local::kCompressedSize);
     entry.fileNameLength = zip::Read16(header.data() + zip::local::kNameLength);
+    entry.uncompressedSize = zip::Read32(header.data() + zip::local::kUncompressedSize);
     entry.extraFieldLength = zip::Read16(header.data() + zip::local::kExtraLength);
+    ApplyLocalZip64(position, entry);
     nameSkip_ = entry.fileNameLength <= zip::kMaxNameLength ? entry.fileNameLength : 0;
     Lookback(position);
     ResolveStreamedSizes(position, entry);
@@ -183,17 +188,47 @@ void RecoveryScan::CentralNameRead(std::uint64_t position) {
         names_.Decode(reader_.View(position + zip::kCentralHeaderSize, nameLength),
                       zip::Read16(header.data() + zip::central::kFlag));
     Lookback(position);
-    centralRecords_.push_back({zip::Read32(header.data() + zip::central::kCompressedSize),
-                               nameLength,
-                               zip::Read32(header.data() + zip::central::kLocalHeaderOffset),
-                               std::move(name)});
+    const zip::CentralSizes sizes = CentralSizesOf(position, header);
+    centralRecords_.push_back(
+        {sizes.compressedSize, nameLength, sizes.localHeaderOffset, std::move(name)});
 }
 
 void RecoveryScan::CentralOffsetRead(std::uint64_t position) {
     std::array<std::uint8_t, zip::kCentralHeaderSize> header{};
     reader_.ReadRecord(position, header);
     nameSkip_ = zip::Read16(header.data() + zip::central::kNameLength);
-    centralOffsets_.push_back(zip::Read32(header.data() + zip::central::kLocalHeaderOffset));
+    centralOffsets_.push_back(CentralSizesOf(position, header).localHeaderOffset);
+}
+
+void RecoveryScan::ApplyLocalZip64(std::uint64_t position, CFileHeader& entry) {
+    const auto block = zip::FindZip64Block(reader_.View(
+        position + zip::kLocalHeaderSize + entry.fileNameLength, entry.extraFieldLength));
+    entry.zip64 = block.has_value();
+    const bool marked =
+        entry.compressedSize == zip::kZip64Marker || entry.uncompressedSize == zip::kZip64Marker;
+    // A block too short for both sizes is damage: the 32-bit values stay.
+    if (marked && block && block->size() >= 16) {
+        entry.uncompressedSize = zip::Read64(block->data());
+        entry.compressedSize = zip::Read64(block->data() + 8);
+    }
+}
+
+zip::CentralSizes RecoveryScan::CentralSizesOf(
+    std::uint64_t position, std::span<const std::uint8_t, zip::kCentralHeaderSize> header) {
+    zip::CentralSizes sizes{zip::Read32(header.data() + zip::central::kUncompressedSize),
+                            zip::Read32(header.data() + zip::central::kCompressedSize),
+                            zip::Read32(header.data() + zip::central::kLocalHeaderOffset)};
+    const bool marked = sizes.uncompressedSize == zip::kZip64Marker ||
+                        sizes.compressedSize == zip::kZip64Marker ||
+                        sizes.localHeaderOffset == zip::kZip64Marker;
+    if (!marked) return sizes;
+    const std::uint16_t nameLength = zip::Read16(header.data() + zip::central::kNameLength);
+    const std::uint16_t extraLength = zip::Read16(header.data() + zip::central::kExtraLength);
+    if (const auto block = zip::FindZip64Block(
+            reader_.View(position + zip::kCentralHeaderSize + nameLength, extraLength))) {
+        zip::ApplyCentralZip64(*block, sizes);
+    }
+    return sizes;
 }
 
 void RecoveryScan::Lookback(std::uint64_t headerPosition) {
@@ -209,7 +244,7 @@ void RecoveryScan::ResolveStreamedSizes(std::uint64_t headerPosition, CFileHeade
     if (!(entry.flag & zip::kFlagDataDescriptor) || entry.compressedSize != 0) return;
     const std::uint64_t dataStart = headerPosition + zip::kLocalHeaderSize +
                                     entry.fileNameLength + entry.extraFieldLength;
-    if (const auto descriptor = descriptors_.Find(reader_, dataStart)) {
+    if (const auto descriptor = descriptors_.Find(reader_, dataStart, entry.zip64)) {
         entry.crc32 = descriptor->crc32;
         entry.compressedSize = descriptor->compressedSize;
         entry.uncompressedSize = descriptor->uncompressedSize;

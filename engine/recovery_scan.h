@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/open_progress.h"
 #include "engine/repair_state.h"
 #include "engine/scan_reader.h"
+#include "engine/zip64_extra.h"
 
 namespace kelvaro {
 
@@ -54,6 +56,10 @@ private:
     void LocalOffsetRead(std::uint64_t position);
     void CentralOffsetRead(std::uint64_t position);
     void Lookback(std::uint64_t headerPosition);
+    // Sizes beyond 32 bits live in the header's Zip64 block.
+    void ApplyLocalZip64(std::uint64_t position, CFileHeader& entry);
+    zip::CentralSizes CentralSizesOf(std::uint64_t position,
+                                     std::span<const std::uint8_t, zip::kCentralHeaderSize> header);
     void ResolveStreamedSizes(std::uint64_t headerPosition, CFileHeader& entry);
     void MatchName(CFileHeader& entry);
 

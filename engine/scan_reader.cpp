@@ -22,11 +22,16 @@ void ScanReader::Fill(std::uint64_t position, std::size_t n) {
     const std::uint64_t windowEnd = windowStart_ + windowSize_;
     const bool followsOn = windowSize_ > 0 && position >= windowStart_ && position <= windowEnd;
     nextBlock_ = followsOn ? std::min(nextBlock_ * 2, sizes_.largest) : sizes_.jump;
+    // A header found at the start of a refill is read with the descriptor
+    // bytes just before it: keep them in, or that look back would throw the
+    // window away and start its growth again from the jump size.
+    const std::uint64_t start = position - std::min<std::uint64_t>(position, zip::kDescriptorSize);
+    const std::size_t behind = static_cast<std::size_t>(position - start);
     const std::size_t want = static_cast<std::size_t>(
-        std::min<std::uint64_t>(std::max(n, nextBlock_), length_ - position));
+        std::min<std::uint64_t>(std::max(n, nextBlock_) + behind, length_ - start));
     if (window_.size() < want) window_.resize(want);
-    windowSize_ = file_.ReadAt(position, window_.data(), want);
-    windowStart_ = position;
+    windowSize_ = file_.ReadAt(start, window_.data(), want);
+    windowStart_ = start;
 }
 
 std::span<const std::uint8_t> ScanReader::View(std::uint64_t position, std::size_t n) {
@@ -41,7 +46,9 @@ std::span<const std::uint8_t> ScanReader::Peek(std::uint64_t position, std::size
     if (wanted > available) wanted = static_cast<std::size_t>(available);
     const bool inside =
         position >= windowStart_ && position - windowStart_ + minimum <= windowSize_;
-    if (!inside) Fill(position, wanted);
+    // Refill for the minimum only: the window's growth decides how far to read
+    // ahead, so a search landing after a long jump reads a small block.
+    if (!inside) Fill(position, minimum);
     const auto offset = static_cast<std::size_t>(position - windowStart_);
     return {window_.data() + offset, std::min(wanted, windowSize_ - offset)};
 }

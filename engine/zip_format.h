@@ -17,6 +17,9 @@ inline constexpr Signature kDescriptorSignature{0x50, 0x4B, 0x07, 0x08};
 inline constexpr std::size_t kLocalHeaderSize = 30;
 inline constexpr std::size_t kCentralHeaderSize = 46;
 inline constexpr std::size_t kDescriptorSize = 16;
+// The descriptor of an entry whose local header carries a Zip64 block has
+// 8-byte sizes.
+inline constexpr std::size_t kZip64DescriptorSize = 24;
 // Names longer than this are not read: the header is treated as nameless.
 inline constexpr std::uint16_t kMaxNameLength = 500;
 // A central header starting within the last 49 bytes is not looked for.
@@ -28,8 +31,8 @@ inline constexpr std::size_t kVersionNeeded = 4, kFlag = 6, kMethod = 8, kTime =
                              kNameLength = 26, kExtraLength = 28;
 }
 namespace central {
-inline constexpr std::size_t kFlag = 8, kCompressedSize = 20, kNameLength = 28,
-                             kLocalHeaderOffset = 42;
+inline constexpr std::size_t kFlag = 8, kCompressedSize = 20, kUncompressedSize = 24,
+                             kNameLength = 28, kExtraLength = 30, kLocalHeaderOffset = 42;
 }
 namespace descriptor {
 inline constexpr std::size_t kCrc = 4, kCompressedSize = 8, kUncompressedSize = 12;
@@ -40,12 +43,20 @@ inline constexpr std::uint16_t kFlagUtf8Name = 0x0800;
 inline constexpr std::uint16_t kMethodStored = 0;
 inline constexpr std::uint16_t kMethodDeflated = 8;
 
+// A 32-bit field holding this says: the real value is in the Zip64 block.
+inline constexpr std::uint32_t kZip64Marker = 0xFFFFFFFF;
+inline constexpr std::uint16_t kZip64ExtraId = 0x0001;
+
 inline std::uint16_t Read16(const std::uint8_t* p) noexcept {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 inline std::uint32_t Read32(const std::uint8_t* p) noexcept {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+inline std::uint64_t Read64(const std::uint8_t* p) noexcept {
+    return static_cast<std::uint64_t>(Read32(p)) | (static_cast<std::uint64_t>(Read32(p + 4)) << 32);
 }
 
 inline bool Matches(const std::uint8_t* p, const Signature& signature) noexcept {

@@ -1,6 +1,7 @@
 #include "tests/engine/reference_scanner.h"
 
 #include <array>
+#include <optional>
 
 #include "engine/entry_name_decoder.h"
 #include "engine/recovery_scan.h"
@@ -58,7 +59,7 @@ public:
                 Report(position_);
                 if (Matches(position_, zip::kCentralHeaderSignature)) {
                     const Bytes h = Record(position_, 46);
-                    central.push_back(zip::Read32(&h[42]));
+                    central.push_back(CentralValues(h, position_)[2]);
                     Jump(46 + zip::Read16(&h[28]));
                 } else {
                     ++position_;
@@ -122,7 +123,25 @@ private:
         if (zip::Matches(b.data(), zip::kDescriptorSignature)) MarkDescriptorSeen();
     }
 
-    static CFileHeader Fill(const Bytes& h, std::uint64_t p) {
+    // The 64-bit values of a header's Zip64 block, read field by field.
+    std::optional<Bytes> Zip64Block(std::uint64_t at, std::size_t length) {
+        Bytes extra(length, 0);
+        std::size_t got = 0;
+        if (at < length_) {
+            storage_.Seek(static_cast<std::int64_t>(at), CBigFile::Origin::Begin);
+            got = storage_.Read(extra.data(), length, false);
+        }
+        extra.resize(got);
+        for (std::size_t i = 0; i + 4 <= extra.size();) {
+            const std::size_t size = zip::Read16(&extra[i + 2]);
+            if (i + 4 + size > extra.size()) break;
+            if (zip::Read16(&extra[i]) == 1) return Bytes(&extra[i + 4], &extra[i + 4] + size);
+            i += 4 + size;
+        }
+        return std::nullopt;
+    }
+
+    CFileHeader Fill(const Bytes& h, std::uint64_t p) {
         CFileHeader e;
         e.versionNeeded = zip::Read16(&h[4]);
         e.flag = zip::Read16(&h[6]);
@@ -135,21 +154,52 @@ private:
         e.fileNameLength = zip::Read16(&h[26]);
         e.extraFieldLength = zip::Read16(&h[28]);
         e.localHeaderOffset = p;
+        const auto block = Zip64Block(p + 30 + e.fileNameLength, e.extraFieldLength);
+        e.zip64 = block.has_value();
+        if (block && block->size() >= 16 &&
+            (e.compressedSize == 0xFFFFFFFF || e.uncompressedSize == 0xFFFFFFFF)) {
+            e.uncompressedSize = zip::Read64(&(*block)[0]);
+            e.compressedSize = zip::Read64(&(*block)[8]);
+        }
         return e;
     }
 
-    // The streamed entry's own descriptor: searched position by position.
+    // Uncompressed size, compressed size and local header offset of a central header.
+    std::array<std::uint64_t, 3> CentralValues(const Bytes& h, std::uint64_t p) {
+        std::array<std::uint64_t, 3> values{zip::Read32(&h[24]), zip::Read32(&h[20]),
+                                            zip::Read32(&h[42])};
+        if (values[0] != 0xFFFFFFFF && values[1] != 0xFFFFFFFF && values[2] != 0xFFFFFFFF) {
+            return values;
+        }
+        const auto block = Zip64Block(p + 46 + zip::Read16(&h[28]), zip::Read16(&h[30]));
+        if (!block) return values;
+        std::size_t at = 0;
+        for (auto& value : values) {
+            if (value != 0xFFFFFFFF) continue;
+            if (at + 8 > block->size()) break;
+            value = zip::Read64(&(*block)[at]);
+            at += 8;
+        }
+        return values;
+    }
+
+    // The streamed entry's own descriptor: searched position by position,
+    // in the entry's own form first.
     void Resolve(std::uint64_t p, CFileHeader& e) {
         if (!(e.flag & 8) || e.compressedSize != 0) return;
         const std::uint64_t start = p + 30 + e.fileNameLength + e.extraFieldLength;
-        for (std::uint64_t d = start; d + 16 <= length_; ++d) {
-            if (!Matches(d, zip::kDescriptorSignature)) continue;
-            const Bytes b = Record(d, 16);
-            if (zip::Read32(&b[8]) != d - start) continue;
-            e.crc32 = zip::Read32(&b[4]);
-            e.compressedSize = zip::Read32(&b[8]);
-            e.uncompressedSize = zip::Read32(&b[12]);
-            return;
+        for (const bool wide : {e.zip64, !e.zip64}) {
+            const std::uint64_t size = wide ? 24 : 16;
+            for (std::uint64_t d = start; d + size <= length_; ++d) {
+                if (!Matches(d, zip::kDescriptorSignature)) continue;
+                const Bytes b = Record(d, size);
+                const std::uint64_t c = wide ? zip::Read64(&b[8]) : zip::Read32(&b[8]);
+                if (c != d - start) continue;
+                e.crc32 = zip::Read32(&b[4]);
+                e.compressedSize = c;
+                e.uncompressedSize = wide ? zip::Read64(&b[16]) : zip::Read32(&b[12]);
+                return;
+            }
         }
         e.sizesUnknown = true;
     }
@@ -201,9 +251,10 @@ private:
             CFileHeader r;
             r.fileName = Name(p + 46, n, zip::Read16(&h[8]));
             Lookback(p);
-            r.compressedSize = zip::Read32(&h[20]);
+            const auto values = CentralValues(h, p);
+            r.compressedSize = values[1];
             r.fileNameLength = n;
-            r.localHeaderOffset = zip::Read32(&h[42]);
+            r.localHeaderOffset = values[2];
             records_.push_back(r);
         }
         Jump(46 + nameSkip_);

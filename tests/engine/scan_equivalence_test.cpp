@@ -24,6 +24,7 @@ std::string MixedArchive(std::uint32_t seed, bool withCentralDirectory) {
         entry.method = random() % 2 ? 8 : 0;
         entry.streamed = random() % 3 == 0;
         entry.descriptorSignature = random() % 4 != 0;
+        entry.zip64 = random() % 4 == 0;
         writer.Add(std::move(entry));
     }
     return writer.Build(withCentralDirectory);

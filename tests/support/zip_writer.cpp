@@ -17,7 +17,20 @@ void Append32(std::string& out, std::uint32_t v) {
     Append16(out, static_cast<std::uint16_t>(v >> 16));
 }
 
+void Append64(std::string& out, std::uint64_t v) {
+    Append32(out, static_cast<std::uint32_t>(v & 0xFFFFFFFF));
+    Append32(out, static_cast<std::uint32_t>(v >> 32));
+}
+
 }  // namespace
+
+std::string Zip64Block(std::initializer_list<std::uint64_t> values) {
+    std::string block;
+    Append16(block, 0x0001);
+    Append16(block, static_cast<std::uint16_t>(8 * values.size()));
+    for (std::uint64_t value : values) Append64(block, value);
+    return block;
+}
 
 std::string RawDeflate(std::string_view data) {
     z_stream stream{};
@@ -63,28 +76,39 @@ std::string ZipWriter::Build(bool withCentralDirectory) {
         const std::string packed = e.method == 8 ? RawDeflate(e.data) : e.data;
         const std::uint32_t crc = Crc32(e.data);
         const auto flag = static_cast<std::uint16_t>((e.streamed ? 0x0008 : 0) | e.extraFlags);
-        const auto offset = static_cast<std::uint32_t>(out.size());
+        const std::uint64_t offset = out.size();
+        // Zip64 sizes go to the block; a streamed entry's block holds zeros.
+        const std::uint32_t sizeField = e.streamed ? 0 : e.zip64 ? 0xFFFFFFFF : 0;
+        const std::string localExtra =
+            (e.zip64 ? e.streamed ? Zip64Block({0, 0}) : Zip64Block({e.data.size(), packed.size()})
+                     : std::string()) +
+            e.extra;
         layout_.local.push_back(out.size());
         Append32(out, 0x04034B50);
-        Append16(out, 20);
+        Append16(out, e.zip64 ? 45 : 20);
         Append16(out, flag);
         Append16(out, e.method);
         Append16(out, e.time);
         Append16(out, e.date);
         Append32(out, e.streamed ? 0 : crc);
-        Append32(out, e.streamed ? 0 : static_cast<std::uint32_t>(packed.size()));
-        Append32(out, e.streamed ? 0 : static_cast<std::uint32_t>(e.data.size()));
+        Append32(out, e.streamed || e.zip64 ? sizeField : static_cast<std::uint32_t>(packed.size()));
+        Append32(out, e.streamed || e.zip64 ? sizeField : static_cast<std::uint32_t>(e.data.size()));
         Append16(out, static_cast<std::uint16_t>(e.name.size()));
-        Append16(out, static_cast<std::uint16_t>(e.extra.size()));
+        Append16(out, static_cast<std::uint16_t>(localExtra.size()));
         out += e.name;
-        out += e.extra;
+        out += localExtra;
         layout_.data.push_back(out.size());
         out += packed;
         if (e.streamed) {
             if (e.descriptorSignature) Append32(out, 0x08074B50);
             Append32(out, crc);
-            Append32(out, static_cast<std::uint32_t>(packed.size()));
-            Append32(out, static_cast<std::uint32_t>(e.data.size()));
+            if (e.zip64) {
+                Append64(out, packed.size());
+                Append64(out, e.data.size());
+            } else {
+                Append32(out, static_cast<std::uint32_t>(packed.size()));
+                Append32(out, static_cast<std::uint32_t>(e.data.size()));
+            }
         }
 
         std::string c;
@@ -95,17 +119,20 @@ std::string ZipWriter::Build(bool withCentralDirectory) {
         Append16(c, e.method);
         Append16(c, e.time);
         Append16(c, e.date);
+        const std::string centralExtra =
+            e.zip64 ? Zip64Block({e.data.size(), packed.size(), offset}) : std::string();
         Append32(c, crc);
-        Append32(c, static_cast<std::uint32_t>(packed.size()));
-        Append32(c, static_cast<std::uint32_t>(e.data.size()));
+        Append32(c, e.zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(packed.size()));
+        Append32(c, e.zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(e.data.size()));
         Append16(c, static_cast<std::uint16_t>(e.name.size()));
-        Append16(c, 0);
+        Append16(c, static_cast<std::uint16_t>(centralExtra.size()));
         Append16(c, 0);
         Append16(c, 0);
         Append16(c, 0);
         Append32(c, 0);
-        Append32(c, offset);
+        Append32(c, e.zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(offset));
         c += e.name;
+        c += centralExtra;
         central.push_back(std::move(c));
     }
     if (!withCentralDirectory) return out;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <initializer_list>
 #include <vector>
 
 // A small ZIP writer for building test archives, plus the byte surgery that
@@ -20,6 +21,7 @@ struct Entry {
     std::uint16_t time = 0x7066;   // 14:03:12
     std::uint16_t date = 0x4065;   // 5 March 2012
     std::string extra;             // local extra field bytes
+    bool zip64 = false;            // sizes (and the central offset) in Zip64 blocks
 };
 
 struct Layout {
@@ -44,6 +46,8 @@ private:
 };
 
 std::string RawDeflate(std::string_view data);
+// A Zip64 extended information block holding the given 64-bit values.
+std::string Zip64Block(std::initializer_list<std::uint64_t> values);
 std::uint32_t Crc32(std::string_view data);
 
 void Put16(std::string& bytes, std::size_t at, std::uint16_t value);

@@ -1,0 +1,28 @@
+#include "engine/zip64_extra.h"
+
+#include "engine/zip_format.h"
+
+namespace kelvaro::zip {
+
+std::optional<std::span<const std::uint8_t>> FindZip64Block(std::span<const std::uint8_t> extra) {
+    while (extra.size() >= 4) {
+        const std::uint16_t id = Read16(extra.data());
+        const std::uint16_t size = Read16(extra.data() + 2);
+        if (size > extra.size() - 4) return std::nullopt;
+        if (id == kZip64ExtraId) return extra.subspan(4, size);
+        extra = extra.subspan(4 + size);
+    }
+    return std::nullopt;
+}
+
+void ApplyCentralZip64(std::span<const std::uint8_t> block, CentralSizes& sizes) {
+    for (std::uint64_t* field :
+         {&sizes.uncompressedSize, &sizes.compressedSize, &sizes.localHeaderOffset}) {
+        if (*field != kZip64Marker) continue;
+        if (block.size() < 8) return;
+        *field = Read64(block.data());
+        block = block.subspan(8);
+    }
+}
+
+}  // namespace kelvaro::zip

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace kelvaro::zip {
+
+// The data of the Zip64 extended information block in an extra field, or
+// nothing when the field has none or its records run past its end.
+std::optional<std::span<const std::uint8_t>> FindZip64Block(std::span<const std::uint8_t> extra);
+
+// The 64-bit values of a central header's Zip64 block. Only the fields whose
+// 32-bit form holds the marker are present, in this order; a field the block
+// is too short for keeps its 32-bit value.
+struct CentralSizes {
+    std::uint64_t uncompressedSize;
+    std::uint64_t compressedSize;
+    std::uint64_t localHeaderOffset;
+};
+void ApplyCentralZip64(std::span<const std::uint8_t> block, CentralSizes& sizes);
+
+}  // namespace kelvaro::zip
