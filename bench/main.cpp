@@ -1,7 +1,7 @@
 // Times Quick and Advance Repair opening and extracting three generated
 // inputs against cat, a plain memchr search and unzip, and prints a table.
 //
-//   kelvaro_bench [--data FOLDER] [--runs N]
+//   kelvaro_bench [--data FOLDER] [--runs N] [--only a|b|c]
 //
 // FOLDER keeps the generated inputs between runs (default $TMPDIR/kelvaro-bench)
 // and receives the scratch folders of the extractions, which are removed after
@@ -27,6 +27,7 @@ namespace {
 struct Options {
     std::filesystem::path dataFolder;
     int runs = 3;
+    std::string only;  // the letter of the one case to run; all when empty
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -40,8 +41,11 @@ Options ParseOptions(int argc, char** argv) {
             options.dataFolder = argv[++i];
         } else if (arg == "--runs" && i + 1 < argc) {
             options.runs = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--only" && i + 1 < argc) {
+            options.only = argv[++i];
         } else {
-            throw std::runtime_error("usage: kelvaro_bench [--data FOLDER] [--runs N]");
+            throw std::runtime_error(
+                "usage: kelvaro_bench [--data FOLDER] [--runs N] [--only a|b|c]");
         }
     }
     return options;
@@ -106,7 +110,10 @@ int Run(int argc, char** argv) {
     const std::string loadBefore = LoadAverage();
 
     std::vector<CaseResult> cases;
-    for (const BenchInput& input : inputs) cases.push_back(MeasureCase(input, options, withUnzip));
+    for (const BenchInput& input : inputs) {
+        if (!options.only.empty() && input.label.rfind("(" + options.only + ")", 0) != 0) continue;
+        cases.push_back(MeasureCase(input, options, withUnzip));
+    }
 
     std::cout << "Kelvaro engine benchmark: best of " << options.runs
               << " runs after a warm-up read; inputs in " << options.dataFolder.string() << '\n'
