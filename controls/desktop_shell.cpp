@@ -20,10 +20,13 @@ DesktopShell& CurrentDesktopShell() {
     return installed ? *installed : qtShell;
 }
 
-void InstallDesktopShell(DesktopShell* shell) { InstalledShell() = shell; }
+void InstallDesktopShell(DesktopShell* shell) {
+    InstalledShell() = shell;
+}
 
 QString TargetToUrlText(const QString& target) {
-    if (target.startsWith(QLatin1Char('/'))) return QUrl::fromLocalFile(target).toString();
+    if (target.startsWith(QLatin1Char('/')))
+        return QUrl::fromLocalFile(target).toString(QUrl::FullyEncoded);
     if (target.contains(QStringLiteral("://")) || target.startsWith(QStringLiteral("mailto:"))) {
         return target;
     }

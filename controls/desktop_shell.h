@@ -8,7 +8,7 @@
 namespace kelvaro {
 
 class DesktopShell {
-public:
+  public:
     virtual ~DesktopShell() = default;
 
     // Opens a local path or an address ("https://...", "mailto:...", or a host

@@ -25,8 +25,8 @@ QString Text(std::string_view text) {
 void SetUpLabel(QLabel& label, const ControlTemplate& control) {
     label.setTextFormat(Qt::PlainText);
     label.setWordWrap(true);
-    label.setAlignment(Qt::AlignTop |
-                       ((control.style & ControlStyle::AlignRight) ? Qt::AlignRight : Qt::AlignLeft));
+    label.setAlignment(Qt::AlignTop | ((control.style & ControlStyle::AlignRight) ? Qt::AlignRight
+                                                                                  : Qt::AlignLeft));
     label.setText(Text(control.text));
 }
 
@@ -47,32 +47,38 @@ QWidget* CreateListView(const ControlTemplate& control) {
 QWidget* CreateControl(const ControlTemplate& control) {
     const QString text = Text(control.text);
     switch (control.kind) {
-        case ControlKind::PushButton: return new QPushButton(text);
+        case ControlKind::PushButton:
+            return new QPushButton(text);
         case ControlKind::DefaultPushButton: {
             auto* button = new QPushButton(text);
             button->setDefault(true);
             return button;
         }
-        case ControlKind::RadioButton: return new QRadioButton(text);
-        case ControlKind::CheckBox: return new QCheckBox(text);
+        case ControlKind::RadioButton:
+            return new QRadioButton(text);
+        case ControlKind::CheckBox:
+            return new QCheckBox(text);
         case ControlKind::Static: {
             auto* label = new QLabel;
             SetUpLabel(*label, control);
             return label;
         }
-        case ControlKind::GroupBox: return new QGroupBox(text);
+        case ControlKind::GroupBox:
+            return new QGroupBox(text);
         case ControlKind::Frame: {
             auto* frame = new QFrame;
             frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
             return frame;
         }
-        case ControlKind::ListView: return CreateListView(control);
+        case ControlKind::ListView:
+            return CreateListView(control);
         case ControlKind::TextProgress: {
             auto* bar = new CTextProgressCtrl;
             bar->SetStaticEdge(control.style & ControlStyle::StaticEdge);
             return bar;
         }
-        case ControlKind::LinkButton: return new CURLLinkButton(text);
+        case ControlKind::LinkButton:
+            return new CURLLinkButton(text);
         case ControlKind::TransparentStatic: {
             auto* label = new CTransparentStatic;
             SetUpLabel(*label, control);

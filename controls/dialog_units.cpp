@@ -20,9 +20,13 @@ DialogUnits::DialogUnits(const QFont& font) {
     baseY_ = qCeil(metrics.height());
 }
 
-int DialogUnits::toPixelsX(int units) const { return qRound(units * baseX_ / 4.0); }
+int DialogUnits::toPixelsX(int units) const {
+    return qRound(units * baseX_ / 4.0);
+}
 
-int DialogUnits::toPixelsY(int units) const { return qRound(units * baseY_ / 8.0); }
+int DialogUnits::toPixelsY(int units) const {
+    return qRound(units * baseY_ / 8.0);
+}
 
 QRect DialogUnits::toPixels(const DluRect& rect) const {
     // Both edges are converted, as MapDialogRect does, so that neighbours

@@ -18,7 +18,7 @@ namespace kelvaro {
 QFont DialogFont();
 
 class DialogUnits {
-public:
+  public:
     explicit DialogUnits(const QFont& font);
 
     double baseUnitX() const { return baseX_; }
@@ -30,7 +30,7 @@ public:
     // The client size of a dialog built from the template.
     QSize clientSize(const DialogTemplate& dialog) const;
 
-private:
+  private:
     double baseX_;
     double baseY_;
 };

@@ -18,6 +18,8 @@ Prompts& CurrentPrompts() {
     return installed ? *installed : qtPrompts;
 }
 
-void InstallPrompts(Prompts* prompts) { InstalledPrompts() = prompts; }
+void InstallPrompts(Prompts* prompts) {
+    InstalledPrompts() = prompts;
+}
 
 }  // namespace kelvaro

@@ -30,7 +30,7 @@ struct FolderRequest {
 };
 
 class Prompts {
-public:
+  public:
     virtual ~Prompts() = default;
 
     // Shows an application-modal message box captioned exactly `caption` and

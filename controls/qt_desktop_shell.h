@@ -15,11 +15,11 @@ namespace kelvaro {
 // takes over and the answer is always "not running".
 class QtDesktopShell final : public QObject, public DesktopShell {
     Q_OBJECT
-public:
+  public:
     bool open(const QString& target) override;
     bool isStillOpen(const QString& target) const override;
 
-private:
+  private:
     struct Started {
         QString target;
         QPointer<QProcess> process;

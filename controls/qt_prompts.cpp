@@ -10,9 +10,12 @@ namespace {
 
 QMessageBox::Icon ToQtIcon(MessageIcon icon) {
     switch (icon) {
-        case MessageIcon::Information: return QMessageBox::Information;
-        case MessageIcon::Question: return QMessageBox::Question;
-        case MessageIcon::Warning: return QMessageBox::Warning;
+        case MessageIcon::Information:
+            return QMessageBox::Information;
+        case MessageIcon::Question:
+            return QMessageBox::Question;
+        case MessageIcon::Warning:
+            return QMessageBox::Warning;
     }
     return QMessageBox::NoIcon;
 }
@@ -23,9 +26,9 @@ Answer QtPrompts::ask(const QString& text, const QString& caption, MessageIcon i
                       MessageButtons buttons) {
     // No parent: the box is a top-level window of its own, titled `caption`,
     // which is what a second copy of the program looks for.
-    QMessageBox box(ToQtIcon(icon), caption, text,
-                    buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
-                                                     : QMessageBox::Ok);
+    QMessageBox box(
+        ToQtIcon(icon), caption, text,
+        buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowIcon(ApplicationIcon());
     const int result = box.exec();

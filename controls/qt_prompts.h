@@ -7,7 +7,7 @@ namespace kelvaro {
 // Message boxes through QMessageBox (application-modal), files and folders
 // through QFileDialog.
 class QtPrompts final : public Prompts {
-public:
+  public:
     Answer ask(const QString& text, const QString& caption, MessageIcon icon,
                MessageButtons buttons) override;
     QStringList chooseFilesToOpen(const OpenFilesRequest& request) override;

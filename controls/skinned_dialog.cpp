@@ -1,5 +1,6 @@
 #include "controls/skinned_dialog.h"
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 #include <stdexcept>
@@ -39,9 +40,11 @@ CSkinnedDialog::CSkinnedDialog(const DialogTemplate& dialogTemplate, const Dialo
 void CSkinnedDialog::LoadBackgroundBitmap() {
     // A missing or unreadable file leaves the dialog with its default
     // background; that is not worth a message.
-    background_ = QPixmap();
-    const auto path = SkinFile(skin_->bitmapFile);
-    background_.load(QString::fromStdString(path.string()), "BMP");
+    // Read through QImage: QPixmap::load would serve a cached picture when a
+    // file is replaced within the same second.
+    QImage picture;
+    picture.load(QString::fromStdString(SkinFile(skin_->bitmapFile).string()), "BMP");
+    background_ = QPixmap::fromImage(picture);
 }
 
 void CSkinnedDialog::CommonInitialisation() {

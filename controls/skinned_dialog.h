@@ -23,7 +23,7 @@ namespace kelvaro {
 
 class CSkinnedDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     // The dialog of the given id, with its template and skin. Throws
     // std::invalid_argument for an id without a template.
     explicit CSkinnedDialog(int dialogId, QWidget* parent = nullptr);
@@ -45,14 +45,14 @@ public:
     void setVisible(bool visible) override;
     void done(int result) override;
 
-protected:
+  protected:
     // The dialog's own set-up, run after the common initialisation.
     virtual void OnInitDialog() {}
 
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void CommonInitialisation();
     void LoadBackgroundBitmap();
 

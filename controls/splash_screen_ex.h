@@ -24,7 +24,7 @@ inline constexpr unsigned Centre = 0x08;
 
 class CSplashScreenEx : public QWidget {
     Q_OBJECT
-public:
+  public:
     CSplashScreenEx();
 
     // Stores the parent (not owned; the splash is a window of its own), the
@@ -44,10 +44,10 @@ public:
     // Whether this platform can fade windows in and out.
     static bool FadeAvailable();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void Fade(double from, double to, int durationMs);
 
     QPointer<QWidget> parent_;

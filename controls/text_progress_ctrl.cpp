@@ -79,7 +79,9 @@ void CTextProgressCtrl::resizeEvent(QResizeEvent* event) {
     barWidthCache_ = -1;
 }
 
-QRect CTextProgressCtrl::BarRect() const { return staticEdge_ ? rect().adjusted(1, 1, -1, -1) : rect(); }
+QRect CTextProgressCtrl::BarRect() const {
+    return staticEdge_ ? rect().adjusted(1, 1, -1, -1) : rect();
+}
 
 double CTextProgressCtrl::Fraction() const {
     return static_cast<double>(position_ - rangeLow_) /

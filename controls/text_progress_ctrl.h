@@ -19,7 +19,7 @@ struct PBRANGE {
 
 class CTextProgressCtrl : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit CTextProgressCtrl(QWidget* parent = nullptr);
 
     // Ranges are only stored: nothing is redrawn before the next position
@@ -46,11 +46,11 @@ public:
     // A thin sunken border inside the control's rectangle.
     void SetStaticEdge(bool edge);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     COLORREF ReplaceColour(COLORREF& member, COLORREF colour);
     QRect BarRect() const;
     double Fraction() const;

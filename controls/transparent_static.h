@@ -10,7 +10,7 @@ namespace kelvaro {
 
 class CTransparentStatic : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit CTransparentStatic(QWidget* parent = nullptr);
 
     // Sets the text and repaints the parent under the control at once.

@@ -11,17 +11,17 @@ namespace kelvaro {
 
 class CTransparentStatic2 : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit CTransparentStatic2(QWidget* parent = nullptr);
 
     // Sets the text and repaints the control at once.
     void SetWindowText(const QString& text);
     bool HasBackgroundSnapshot() const { return !snapshot_.isNull(); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void TakeSnapshot();
 
     QPixmap snapshot_;

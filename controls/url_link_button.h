@@ -14,7 +14,7 @@ namespace kelvaro {
 
 class CURLLinkButton : public QPushButton {
     Q_OBJECT
-public:
+  public:
     explicit CURLLinkButton(const QString& text = QString(), QWidget* parent = nullptr);
 
     void SetVisited(bool visited);
@@ -32,7 +32,7 @@ public:
     // The bold underlined font of an enabled link.
     QFont LinkFont() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -40,7 +40,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void OpenTarget();
 
     // Fixed at construction: later palette changes do not touch them.

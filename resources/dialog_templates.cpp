@@ -24,7 +24,8 @@ constexpr std::array kMain{
     ControlTemplate{None_, Static, "Select File(s)      :", {13, 58, 60, 18}},
     ControlTemplate{None_, Static, "Repair Mode      :", {13, 183, 69, 14}},
     ControlTemplate{None_, Static, "Skip Perview      :   ", {11, 231, 67, 12}},
-    ControlTemplate{None_, Static, "Recommended  for  multiple files repairing", {90, 231, 246, 18}},
+    ControlTemplate{
+        None_, Static, "Recommended  for  multiple files repairing", {90, 231, 246, 18}},
 };
 
 // About: version and the maker's links; link 1026 stays hidden.
@@ -115,6 +116,8 @@ const DialogTemplate* FindDialogTemplate(int dialogId) {
     return found == kTemplates.end() ? nullptr : &*found;
 }
 
-std::span<const DialogTemplate> AllDialogTemplates() { return kTemplates; }
+std::span<const DialogTemplate> AllDialogTemplates() {
+    return kTemplates;
+}
 
 }  // namespace kelvaro

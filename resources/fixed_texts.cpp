@@ -30,7 +30,9 @@ const std::filesystem::path& SkinFolder() {
     return *folder;
 }
 
-void SetSkinFolder(std::filesystem::path folder) { SkinFolderOverride() = std::move(folder); }
+void SetSkinFolder(std::filesystem::path folder) {
+    SkinFolderOverride() = std::move(folder);
+}
 
 std::filesystem::path SkinFile(std::string_view fileName) {
     // Plain concatenation: an empty folder gives a path at the root, which is

@@ -13,8 +13,7 @@ constexpr std::array kSkins{
     DialogSkin{DialogId::About, AboutSkinFile, BitmapLoad::AtConstruction, false, false},
     DialogSkin{DialogId::Analysis, AnalysisSkinFile, BitmapLoad::AtInitialisation, true, true},
     DialogSkin{DialogId::Preview, PreviewSkinFile, BitmapLoad::AtConstruction, true, true},
-    DialogSkin{DialogId::FileSaving, FileSavingSkinFile, BitmapLoad::AtInitialisation, true,
-               true},
+    DialogSkin{DialogId::FileSaving, FileSavingSkinFile, BitmapLoad::AtInitialisation, true, true},
     DialogSkin{DialogId::ViewLog, ViewLogSkinFile, BitmapLoad::AtInitialisation, true, true},
 };
 

@@ -14,9 +14,9 @@ namespace kelvaro::skin_art {
 
 struct DialogArt {
     int dialogId = 0;
-    QString subject;                // shown under the product name in the band
-    int bandHeight = 0;             // dialog units
-    std::vector<DluRect> panels;    // dialog units
+    QString subject;              // shown under the product name in the band
+    int bandHeight = 0;           // dialog units
+    std::vector<DluRect> panels;  // dialog units
 };
 
 QImage DrawDialogArt(const DialogArt& art);

@@ -26,30 +26,36 @@ struct SkinFile {
 std::vector<SkinFile> DialogSkins() {
     return {
         {kelvaro::MainSkinFile,
-         {DialogId::Main, QStringLiteral("Repair damaged ZIP archives"), 46,
+         {DialogId::Main,
+          QStringLiteral("Repair damaged ZIP archives"),
+          46,
           {DluRect{6, 52, 472, 122}, DluRect{6, 177, 472, 77}, DluRect{6, 258, 472, 26}}}},
         {kelvaro::AboutSkinFile,
-         {DialogId::About, QStringLiteral("About this program"), 36,
-          {DluRect{40, 62, 186, 58}}}},
+         {DialogId::About, QStringLiteral("About this program"), 36, {DluRect{40, 62, 186, 58}}}},
         {kelvaro::AnalysisSkinFile,
-         {DialogId::Analysis, QStringLiteral("Analysing the archive"), 30,
+         {DialogId::Analysis,
+          QStringLiteral("Analysing the archive"),
+          30,
           {DluRect{30, 33, 154, 35}}}},
         {kelvaro::PreviewSkinFile,
-         {DialogId::Preview, QStringLiteral("Recovered entries"), 46,
+         {DialogId::Preview,
+          QStringLiteral("Recovered entries"),
+          46,
           {DluRect{7, 52, 470, 204}, DluRect{7, 258, 470, 26}}}},
         {kelvaro::FileSavingSkinFile,
-         {DialogId::FileSaving, QStringLiteral("Saving the recovered files"), 38,
+         {DialogId::FileSaving,
+          QStringLiteral("Saving the recovered files"),
+          38,
           {DluRect{8, 45, 284, 46}, DluRect{8, 94, 284, 60}}}},
         {kelvaro::ViewLogSkinFile,
-         {DialogId::ViewLog, QStringLiteral("Repair finished"), 32,
-          {DluRect{14, 40, 192, 42}}}},
+         {DialogId::ViewLog, QStringLiteral("Repair finished"), 32, {DluRect{14, 40, 192, 42}}}},
     };
 }
 
 bool Save(const QImage& image, const QDir& folder, std::string_view name) {
     // The names begin with the separator; drop it to join them to the folder.
-    const QString file = folder.filePath(QString::fromUtf8(name.substr(1).data(),
-                                                           qsizetype(name.size() - 1)));
+    const QString file =
+        folder.filePath(QString::fromUtf8(name.substr(1).data(), qsizetype(name.size() - 1)));
     if (image.save(file, "BMP")) return true;
     std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
     return false;

@@ -39,8 +39,8 @@ std::unique_ptr<CSkinnedDialog> MakeDialog(const QString& name) {
 // window included), with a margin.
 void GrabScreenAndQuit(const QWidget* window, const QString& file) {
     const QRect area = window->frameGeometry().adjusted(-24, -24, 24, 24);
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
-        0, area.x(), area.y(), area.width(), area.height());
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
+                                                                      area.width(), area.height());
     if (!shot.save(file, "PNG")) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
     QApplication::quit();
 }

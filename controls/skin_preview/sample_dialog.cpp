@@ -25,8 +25,8 @@ constexpr std::array kSampleControls{
     ControlTemplate{1043, TransparentStatic, "", {62, 64, 222, 8}},
     ControlTemplate{2001, LinkButton, "www.pelorin.com", {16, 76, 84, 11}},
     ControlTemplate{2002, LinkButton, "sales@pelorin.com", {104, 76, 92, 11}},
-    ControlTemplate{2003, LinkButton, "support@pelorin.com", {198, 76, 92, 11},
-                    ControlStyle::Disabled},
+    ControlTemplate{
+        2003, LinkButton, "support@pelorin.com", {198, 76, 92, 11}, ControlStyle::Disabled},
     ControlTemplate{kNone, Static, "Current Progress", {16, 98, 80, 8}},
     ControlTemplate{1021, TextProgress, "", {16, 108, 268, 12}, ControlStyle::StaticEdge},
     ControlTemplate{kNone, Static, "Overall Progress", {16, 126, 80, 8}},
@@ -117,8 +117,11 @@ void FillWithSampleContent(CSkinnedDialog& dialog) {
             SetProgress(dialog, 1021, 64);
             SetProgress(dialog, 1032, 21);
             break;
-        case DialogId::Analysis: SetProgress(dialog, 1024, 57); break;
-        default: break;
+        case DialogId::Analysis:
+            SetProgress(dialog, 1024, 57);
+            break;
+        default:
+            break;
     }
 }
 

@@ -9,7 +9,7 @@ namespace kelvaro::skin_preview {
 
 class SampleDialog : public CSkinnedDialog {
     Q_OBJECT
-public:
+  public:
     explicit SampleDialog(QWidget* parent = nullptr);
 };
 
