@@ -4,6 +4,7 @@ namespace kelvaro {
 
 namespace {
 int totalFileCount = 0;
+bool skipPreview = false;
 }  // namespace
 
 std::filesystem::path ArchiveList::At(long long k) const {
@@ -21,6 +22,13 @@ int TotalFileCount() noexcept {
 }
 void SetTotalFileCount(int count) noexcept {
     totalFileCount = count;
+}
+
+bool SkipPreview() noexcept {
+    return skipPreview;
+}
+void SetSkipPreview(bool skip) noexcept {
+    skipPreview = skip;
 }
 
 }  // namespace kelvaro

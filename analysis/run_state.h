@@ -26,4 +26,8 @@ ArchiveList& SourceFileList();
 int TotalFileCount() noexcept;
 void SetTotalFileCount(int count) noexcept;
 
+// Whether the run saves without showing the archives first; false at start.
+bool SkipPreview() noexcept;
+void SetSkipPreview(bool skip) noexcept;
+
 }  // namespace kelvaro
