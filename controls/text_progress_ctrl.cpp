@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <QPalette>
+#include <algorithm>
+#include <cstdint>
 
 namespace kelvaro {
 
@@ -25,7 +27,7 @@ int CTextProgressCtrl::SetPos(int position) {
     position_ = position;
     if (rangeHigh_ <= rangeLow_) return previous;  // an empty range draws nothing
 
-    const int width = static_cast<int>(BarRect().width() * Fraction());
+    const int width = Scaled(BarRect().width());
     if (width != barWidthCache_) {
         barWidthCache_ = width;
         repaint();
@@ -83,9 +85,12 @@ QRect CTextProgressCtrl::BarRect() const {
     return staticEdge_ ? rect().adjusted(1, 1, -1, -1) : rect();
 }
 
-double CTextProgressCtrl::Fraction() const {
-    return static_cast<double>(position_ - rangeLow_) /
-           (static_cast<double>(rangeHigh_) - static_cast<double>(rangeLow_));
+int CTextProgressCtrl::Scaled(int full) const {
+    // Exact integer arithmetic, truncating toward zero: in floating point
+    // 57 of 0-100 would come out as 56.999... and show as 56 %.
+    const std::int64_t done = std::int64_t{position_} - rangeLow_;
+    const std::int64_t span = std::int64_t{rangeHigh_} - rangeLow_;
+    return static_cast<int>(std::int64_t{full} * done / span);
 }
 
 QColor CTextProgressCtrl::BarColour() const {
@@ -110,12 +115,10 @@ void CTextProgressCtrl::paintEvent(QPaintEvent*) {
     const QColor bar = BarColour();
     const QColor background = BackgroundColour();
     const QRect client = BarRect();
-    const double fraction = Fraction();
 
     // Above the range the filled part is clipped at the edge; below it the
     // filled part is empty.
-    const int filledWidth =
-        std::clamp(static_cast<int>(client.width() * fraction), 0, client.width());
+    const int filledWidth = std::clamp(Scaled(client.width()), 0, client.width());
     const QRect filled(client.left(), client.top(), filledWidth, client.height());
     const QRect empty(client.left() + filledWidth, client.top(), client.width() - filledWidth,
                       client.height());
@@ -123,7 +126,7 @@ void CTextProgressCtrl::paintEvent(QPaintEvent*) {
     painter.fillRect(empty, background);
 
     if (!showText_) return;
-    const QString text = QString::number(static_cast<int>(fraction * 100.0)) + QStringLiteral(" %");
+    const QString text = QString::number(Scaled(100)) + QStringLiteral(" %");
     painter.setFont(parentWidget() ? parentWidget()->font() : font());
     const int flags = Qt::AlignCenter | Qt::TextSingleLine;
     const QColor fixedText = textColour_ == CLR_DEFAULT ? QColor() : ToQColor(textColour_);

@@ -53,7 +53,9 @@ class CTextProgressCtrl : public QWidget {
   private:
     COLORREF ReplaceColour(COLORREF& member, COLORREF colour);
     QRect BarRect() const;
-    double Fraction() const;
+    // full x (position - low) / (high - low), truncated toward zero; only
+    // for a non-empty range.
+    int Scaled(int full) const;
     QColor BarColour() const;
     QColor BackgroundColour() const;
 

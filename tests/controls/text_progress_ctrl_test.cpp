@@ -74,6 +74,15 @@ TEST_F(TextProgressTest, HalfWayFillsTheLeftHalfAndSplitsTheTextAcrossTheBoundar
     EXPECT_EQ(picture.pixel(199, 19), kBlue);
 }
 
+TEST_F(TextProgressTest, PercentageAndWidthAreExactForEveryPosition) {
+    UseRedAndBlue();
+    bar->SetPos(57);  // 0.57 is not exact in binary floating point
+    EXPECT_EQ(Picture(), Expected(114, "57 %", Qt::red, Qt::blue));
+    bar->SetRange32(-300, 300);
+    bar->SetPos(-3);  // 297 / 600 of the way
+    EXPECT_EQ(Picture(), Expected(99, "49 %", Qt::red, Qt::blue));
+}
+
 TEST_F(TextProgressTest, PositionAboveTheRangeIsKeptAndTheBarIsClippedAtTheEdge) {
     UseRedAndBlue();
     EXPECT_EQ(bar->SetPos(150), 0);
