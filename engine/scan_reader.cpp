@@ -16,7 +16,12 @@ ScanReader::ScanReader(const CBigFile& file, std::string path, BlockSizes sizes)
       path_(std::move(path)),
       length_(file.Length()),
       sizes_(sizes),
-      nextBlock_(sizes.jump) {}
+      nextBlock_(sizes.jump) {
+    // Growing into reserved room moves nothing; a window that moved on every
+    // doubling would fault in fresh pages each time, which costs more than the
+    // reads it serves.
+    window_.reserve(sizes.largest + zip::kDescriptorSize);
+}
 
 void ScanReader::Fill(std::uint64_t position, std::size_t n) {
     const std::uint64_t windowEnd = windowStart_ + windowSize_;
