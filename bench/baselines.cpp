@@ -15,12 +15,7 @@
 namespace kelvaro::bench {
 namespace {
 
-void RunCommand(const std::string& command) {
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
-}
-
-}  // namespace
-
+// A shell word that stands for the path whatever it holds.
 std::string ShellQuoted(const std::filesystem::path& path) {
     std::string quoted = "'";
     for (const char c : path.string()) {
@@ -32,6 +27,12 @@ std::string ShellQuoted(const std::filesystem::path& path) {
     }
     return quoted + "'";
 }
+
+void RunCommand(const std::string& command) {
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+}
+
+}  // namespace
 
 double TimeCat(const std::filesystem::path& file) {
     const std::string command = "cat " + ShellQuoted(file) + " >/dev/null";

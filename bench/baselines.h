@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <string>
 
 namespace kelvaro::bench {
 
@@ -18,8 +17,5 @@ double TimeMemchrSearch(const std::filesystem::path& file, std::uint64_t& hits);
 
 // `unzip -o -qq FILE -d FOLDER` into a fresh folder, which is removed after.
 double TimeUnzip(const std::filesystem::path& file, const std::filesystem::path& scratchParent);
-
-// A shell word that stands for the path whatever it holds.
-std::string ShellQuoted(const std::filesystem::path& path);
 
 }  // namespace kelvaro::bench

@@ -80,7 +80,7 @@ ExtractRun TimeExtract(const std::filesystem::path& archive, RepairMode mode,
         // Like the save: an entry that raises is counted and the next one goes on.
         try {
             if (zip.ExtractEntry(i, scratch.Path(), kExtractBufferSize)) {
-                ++run.written;
+                ++run.done;
             } else {
                 ++run.failed;
             }

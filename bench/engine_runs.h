@@ -20,8 +20,8 @@ OpenRun TimeOpen(const std::filesystem::path& archive, RepairMode mode);
 
 struct ExtractRun {
     double seconds = 0;
-    std::size_t written = 0;  // entries ExtractEntry reported as done
-    std::size_t failed = 0;   // entries that raised or were not started
+    std::size_t done = 0;    // ExtractEntry returned true: written, or passed over by its rules
+    std::size_t failed = 0;  // raised, or not started
 };
 
 // Opens (not timed), then times ExtractEntry over every entry into a fresh

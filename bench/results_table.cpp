@@ -53,7 +53,7 @@ void PrintCase(std::ostream& out, const CaseResult& c) {
     out << '\n'
         << in.label << ": " << in.path.filename().string() << ", "
         << Fixed(static_cast<double>(in.size) / (1 << 30), 2) << " GiB, " << in.entries
-        << " entries written, local chain ends at "
+        << " entries in it, local chain ends at "
         << Fixed(100.0 * static_cast<double>(in.localChainEnd) / static_cast<double>(in.size), 1)
         << "%\n";
     PrintRow(out, {"step", "seconds", "per pass", "x cat", "x memchr", "x unzip", "goal"});
@@ -78,7 +78,7 @@ void PrintCase(std::ostream& out, const CaseResult& c) {
                  " passes, " + std::to_string(m.open.progressChanges) + " % changes",
              Seconds(m.open.seconds), Seconds(perPass), Ratio(perPass, c.cat),
              Ratio(perPass, c.memchr), "", Goal(perPass / c.memchr, kScanGoal, "memchr")});
-        Row extract{mode + " extract: " + std::to_string(m.extract.written) + " written, " +
+        Row extract{mode + " extract: " + std::to_string(m.extract.done) + " done, " +
                         std::to_string(m.extract.failed) + " failed",
                     Seconds(m.extract.seconds),
                     "",
