@@ -1,9 +1,6 @@
 // A real archive beyond 4 GiB: entries larger than 4 GiB and an entry past
 // the 4 GiB mark are found and written whole, in both repair modes.
 #include <gtest/gtest.h>
-#include <zlib.h>
-
-#include <fstream>
 
 #include "engine/zip_archive.h"
 #include "tests/support/large_archive.h"
@@ -13,17 +10,6 @@ namespace kelvaro {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::uint32_t FileCrc(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> buffer(8 << 20);
-    uLong crc = 0;
-    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount()) {
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()),
-                    static_cast<uInt>(in.gcount()));
-    }
-    return static_cast<std::uint32_t>(crc);
-}
 
 TEST(LargeArchive, EntriesBeyond4GiBAreReadAndWrittenWhole) {
     test::TempDir dir;
@@ -50,7 +36,7 @@ TEST(LargeArchive, EntriesBeyond4GiBAreReadAndWrittenWhole) {
         const std::size_t index = std::string(name) == "zeros.bin" ? 0 : 1;
         ASSERT_TRUE(archive.ExtractEntry(index, dir / "out", 65535)) << name;
         EXPECT_EQ(fs::file_size(dir / "out" / name), test::LargeArchive::kZerosSize) << name;
-        EXPECT_EQ(FileCrc(dir / "out" / name), large.zerosCrc) << name;
+        EXPECT_EQ(test::FileCrc32(dir / "out" / name), large.zerosCrc) << name;
         fs::remove(dir / "out" / name);
     }
 

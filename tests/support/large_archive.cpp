@@ -137,4 +137,15 @@ LargeArchive WriteLargeArchive(const std::filesystem::path& path) {
     return result;
 }
 
+std::uint32_t FileCrc32(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> buffer(8 << 20);
+    uLong crc = 0;
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount()) {
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()),
+                    static_cast<uInt>(in.gcount()));
+    }
+    return static_cast<std::uint32_t>(crc);
+}
+
 }  // namespace kelvaro::test

@@ -20,4 +20,7 @@ struct LargeArchive {
 
 LargeArchive WriteLargeArchive(const std::filesystem::path& path);
 
+// The CRC-32 of a file's content, read in large blocks.
+std::uint32_t FileCrc32(const std::filesystem::path& path);
+
 }  // namespace kelvaro::test
