@@ -1,11 +1,22 @@
 #include "saving/repair_run.h"
 
-#include "analysis/run_state.h"
+#include "analysis/archive_facades.h"
+#include "controls/application_end.h"
+#include "saving/file_save_dialog.h"
+#include "saving/preview_dialog.h"
 
 namespace kelvaro {
 
-// Until the preview exists, a run goes straight back to the main window, as
-// the preview's Back does: the list of the run is emptied.
-void RunRepair() { SourceFileList().Clear(); }
+void RunRepair() {
+    CPreview preview;
+    preview.exec();
+    if (ApplicationEnding()) return;
+    // A save that the preview handed over is never followed by the preview:
+    // it ends the application one way or another.
+    if (const auto& save = preview.HandedOverSave()) {
+        CFileSave saving(*save, SaveFacade());
+        saving.RunModal();
+    }
+}
 
 }  // namespace kelvaro

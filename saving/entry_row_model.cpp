@@ -1,0 +1,67 @@
+#include "saving/entry_row_model.h"
+
+#include <algorithm>
+#include <array>
+
+#include "analysis/interface_call.h"
+
+namespace kelvaro {
+namespace {
+
+constexpr std::array<const char*, EntryRowModel::kColumnCount> kHeadings{
+    "File Name",         "UnCompressed File Size", "Compressed File Size",
+    "Compression Ratio", "Modified Time",          "CRC 32"};
+
+}  // namespace
+
+int EntryRowModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int EntryRowModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant EntryRowModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || role != Qt::DisplayRole) return {};
+    const EntryRow& row = Row(index.row());
+    switch (index.column()) {
+        case 0:
+            return ToQString(row.name);
+        case 1:
+            return ToQString(row.uncompressedSize);
+        case 2:
+            return ToQString(row.compressedSize);
+        case 3:
+            return ToQString(row.ratio);
+        case 4:
+            return ToQString(row.modifiedTime);
+        case 5:
+            return ToQString(row.crc32);
+        default:
+            return {};
+    }
+}
+
+QVariant EntryRowModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) return {};
+    if (role == Qt::DisplayRole) return QString(kHeadings[static_cast<std::size_t>(section)]);
+    if (role == Qt::TextAlignmentRole) return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+void EntryRowModel::Clear() {
+    beginResetModel();
+    rows_.clear();
+    endResetModel();
+}
+
+void EntryRowModel::Insert(int firstIndex, std::span<const EntryRow> rows) {
+    if (rows.empty()) return;
+    const int first = std::clamp(firstIndex, 0, static_cast<int>(rows_.size()));
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
+    rows_.insert(rows_.begin() + first, rows.begin(), rows.end());
+    endInsertRows();
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,150 @@
+#include "saving/file_save_dialog.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+
+#include "analysis/activity_log.h"
+#include "analysis/interface_call.h"
+#include "analysis/run_state.h"
+#include "controls/application_end.h"
+#include "controls/prompts.h"
+#include "controls/text_progress_ctrl.h"
+#include "controls/transparent_static2.h"
+#include "resources/fixed_texts.h"
+#include "saving/save_dialog_host.h"
+#include "saving/save_worker.h"
+#include "saving/view_log_dialog.h"
+
+namespace kelvaro {
+namespace {
+
+constexpr int kPauseButton = 1023;
+constexpr int kStopButton = 1022;
+constexpr int kCurrentBar = 1021;
+constexpr int kOverallBar = 1032;
+
+CFileSave* currentFileSaveDialog = nullptr;
+
+}  // namespace
+
+CFileSave* CurrentFileSaveDialog() {
+    return currentFileSaveDialog;
+}
+
+CFileSave::CFileSave(SaveRequest request, CZipArchive& archive, QWidget* parent)
+    : CSkinnedDialog(DialogId::FileSaving, parent),
+      request_(std::move(request)),
+      archive_(archive),
+      currentBar_(Control<CTextProgressCtrl>(kCurrentBar)),
+      overallBar_(Control<CTextProgressCtrl>(kOverallBar)),
+      host_(std::make_unique<SaveDialogHost>(*this)) {
+    for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
+    connect(Control<QPushButton>(kPauseButton), &QPushButton::clicked, this,
+            &CFileSave::OnPauseResume);
+    connect(Control<QPushButton>(kStopButton), &QPushButton::clicked, this,
+            [this] { AskToStop("Saving is in Process,Do you want to Stop?"); });
+}
+
+CFileSave::~CFileSave() {
+    worker_.Wait();
+    if (currentFileSaveDialog == this) currentFileSaveDialog = nullptr;
+}
+
+void CFileSave::OnInitDialog() {
+    currentFileSaveDialog = this;
+    worker_.Start([this] { SaveWorker(*host_, control_, request_, archive_).Run(); });
+}
+
+void CFileSave::RunModal() {
+    exec();
+    worker_.Wait();
+    currentFileSaveDialog = nullptr;
+    if (completed_ && !ApplicationEnding()) {
+        CViewLog completion;
+        completion.exec();
+    }
+}
+
+void CFileSave::ShowCurrentProgress(int percent) {
+    currentBar_->SetPos(percent);
+    emit CurrentProgressShown(percent);
+}
+
+void CFileSave::ShowOverallProgress(int percent) {
+    overallBar_->SetPos(percent);
+}
+
+void CFileSave::ShowText(int id, const QString& text) {
+    Control<CTransparentStatic2>(id)->SetWindowText(text);
+}
+
+void CFileSave::OnSavingDone() {
+    savingDone_ = true;
+    // Acted on once the worker's call has returned, as a repaint would be.
+    QMetaObject::invokeMethod(this, &CFileSave::ActOnSavingDone, Qt::QueuedConnection);
+}
+
+void CFileSave::ActOnSavingDone() {
+    if (!savingDone_ || asking_) return;
+    savingDone_ = false;
+    completed_ = request_.mode == SaveMode::All || TotalFileCount() == 1;
+    // Ending the modal run hides the dialog; RunModal shows the completion next.
+    done(completed_ ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void CFileSave::OnPauseResume() {
+    // Once the worker has ended (stalled) only the text changes.
+    paused_ = !paused_;
+    if (paused_) {
+        control_.Pause();
+    } else {
+        control_.Resume();
+    }
+    Control<QPushButton>(kPauseButton)->setText(paused_ ? "Resume" : "Pause");
+}
+
+void CFileSave::AskToStop(const char* text) {
+    control_.Hold();
+    asking_ = true;
+    const Answer answer = CurrentPrompts().ask(text, ToQString(AppTitle), MessageIcon::Question,
+                                               MessageButtons::YesNo);
+    asking_ = false;
+    if (answer != Answer::Yes) {
+        control_.Release();
+        ActOnSavingDone();
+        return;
+    }
+    savingDone_ = false;
+    // The hold only takes effect at the worker's next check point, and it logs
+    // on its way there; so the abort lines wait for its end, and the two never
+    // append at once.
+    worker_.StopAndWait();
+    AppendLog("\r\n");
+    AppendLog("\r\n");
+    AppendLog("******************* Repairing aborted***********************************");
+    EndApplication();
+}
+
+void CFileSave::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            event->accept();
+            AskToStop("Saving is in process, Do you want to exit ? ");
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Would end a plain dialog under its running worker.
+            event->accept();
+            return;
+        default:
+            CSkinnedDialog::keyPressEvent(event);
+    }
+}
+
+void CFileSave::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    AskToStop("Saving is in Process,Do you want to exit?");
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,354 @@
+#include "saving/preview_dialog.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <array>
+
+#include "analysis/activity_log.h"
+#include "analysis/archive_facades.h"
+#include "analysis/interface_call.h"
+#include "analysis/progress_bar_dialog.h"
+#include "analysis/run_state.h"
+#include "controls/application_end.h"
+#include "controls/prompts.h"
+#include "controls/transparent_static.h"
+#include "resources/fixed_texts.h"
+#include "saving/destination_choice.h"
+#include "saving/file_save_dialog.h"
+#include "saving/main_window_commands.h"
+
+namespace kelvaro {
+namespace {
+
+namespace Id {
+constexpr int List = 1000;
+constexpr int FileNumber = 1012;
+constexpr int BackFile = 1013;
+constexpr int NextFile = 1014;
+constexpr int Back = 1015;
+constexpr int SaveAll = 1016;
+constexpr int SaveCurrentFile = 1017;
+constexpr int FileCount = 1033;
+constexpr int SourcePath = 1037;
+constexpr int ListedCount = 1043;
+constexpr int SourcePathLabel = 1044;
+constexpr int ListedCountLabel = 1045;
+}  // namespace Id
+
+namespace Command {
+constexpr int SelectFile = 32771;
+constexpr int SaveCurrentFile = 32775;
+constexpr int SaveAll = 32776;
+constexpr int Exit = 32777;
+constexpr int SkipPreview = 32778;
+constexpr int ViewLog = 32779;
+constexpr int AboutUs = 32785;
+constexpr int Contents = 32786;
+constexpr int ClearLog = 32788;
+constexpr int QuickRepair = 32790;
+constexpr int AdvanceRepair = 32791;
+}  // namespace Command
+
+constexpr std::array kColumnWidths{200, 135, 125, 115, 100, 100};
+
+CPreview* currentPreview = nullptr;
+
+void RunCommand(const std::function<void()>& command) {
+    if (command) command();
+}
+
+}  // namespace
+
+CPreview* CurrentPreview() {
+    return currentPreview;
+}
+
+CPreview::CPreview(QWidget* parent) : CSkinnedDialog(DialogId::Preview, parent) {
+    ReplaceListControl();
+    BuildMenu();
+    InstallInputFilter();
+    const auto connectButton = [this](int id, void (CPreview::*handler)()) {
+        connect(Control<QPushButton>(id), &QPushButton::clicked, this, handler);
+    };
+    connectButton(Id::BackFile, &CPreview::OnBackFile);
+    connectButton(Id::NextFile, &CPreview::OnNextFile);
+    connectButton(Id::Back, &CPreview::OnBack);
+    connectButton(Id::SaveAll, &CPreview::OnSaveAll);
+    connectButton(Id::SaveCurrentFile, &CPreview::OnSaveCurrentFile);
+}
+
+CPreview::~CPreview() {
+    if (currentPreview == this) currentPreview = nullptr;
+}
+
+// The template's list control holds its own items; the entry list is a view
+// over a model instead, which only ever touches the rows on screen.
+void CPreview::ReplaceListControl() {
+    QWidget* templateList = Control(Id::List);
+    list_ = new QTableView(this);
+    list_->setGeometry(templateList->geometry());
+    list_->stackUnder(templateList);
+    delete templateList;
+    list_->setObjectName(QString::number(Id::List));
+    list_->setModel(&model_);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setShowGrid(true);
+    list_->setWordWrap(false);
+    list_->setCornerButtonEnabled(false);
+    list_->verticalHeader()->hide();
+    // Rows of one fixed height: the view never measures rows it does not show.
+    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 4);
+    list_->horizontalHeader()->setHighlightSections(false);
+    list_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (std::size_t column = 0; column < kColumnWidths.size(); ++column) {
+        list_->setColumnWidth(static_cast<int>(column), kColumnWidths[column]);
+    }
+}
+
+QAction* CPreview::AddCommand(QMenu& menu, const char* text, int id) {
+    QAction* action = menu.addAction(text);
+    action->setObjectName(QString::number(id));
+    return action;
+}
+
+// The main window's menu, with the preview's own item states. A menu bar takes
+// no room from a Windows dialog's client area, so the controls move down under it.
+void CPreview::BuildMenu() {
+    menuBar_ = new QMenuBar(this);
+    QMenu* file = menuBar_->addMenu("File");
+    AddCommand(*file, "Select File", Command::SelectFile);
+    connect(AddCommand(*file, "Save Current File", Command::SaveCurrentFile), &QAction::triggered,
+            this, &CPreview::OnSaveCurrentFile);
+    connect(AddCommand(*file, "Save All", Command::SaveAll), &QAction::triggered, this,
+            &CPreview::OnSaveAll);
+    connect(AddCommand(*file, "Exit", Command::Exit), &QAction::triggered, this, &CPreview::OnExit);
+    QMenu* option = menuBar_->addMenu("Option");
+    QMenu* repairMode = option->addMenu("Repair Mode");
+    AddCommand(*repairMode, "Quick Repair", Command::QuickRepair);
+    AddCommand(*repairMode, "Advance Repair", Command::AdvanceRepair);
+    AddCommand(*option, "Skip Preview", Command::SkipPreview);
+    connect(AddCommand(*option, "View Log", Command::ViewLog), &QAction::triggered, this,
+            [] { RunCommand(CurrentMainWindowCommands().viewLog); });
+    connect(AddCommand(*option, "Clear Log", Command::ClearLog), &QAction::triggered, this,
+            [] { RunCommand(CurrentMainWindowCommands().clearLog); });
+    QMenu* help = menuBar_->addMenu("Help");
+    connect(AddCommand(*help, "About Us ", Command::AboutUs), &QAction::triggered, this,
+            [] { RunCommand(CurrentMainWindowCommands().aboutUs); });
+    connect(AddCommand(*help, "Contents", Command::Contents), &QAction::triggered, this,
+            [] { RunCommand(CurrentMainWindowCommands().helpContents); });
+
+    const int menuHeight = menuBar_->sizeHint().height();
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child != menuBar_) child->move(child->x(), child->y() + menuHeight);
+    }
+    menuBar_->setGeometry(0, 0, width(), menuHeight);
+    setFixedSize(width(), height() + menuHeight);
+}
+
+void CPreview::InstallInputFilter() {
+    // Menus are windows of their own: Escape there only closes the menu.
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (!qobject_cast<QMenu*>(child)) child->installEventFilter(this);
+    }
+    list_->viewport()->installEventFilter(this);
+    installEventFilter(this);
+}
+
+void CPreview::OnInitDialog() {
+    for (int command : {Command::SelectFile, Command::SkipPreview, Command::QuickRepair,
+                        Command::AdvanceRepair}) {
+        EnableCommand(command, false);
+    }
+    currentPreview = this;
+    for (int button : {Id::SaveCurrentFile, Id::SaveAll, Id::BackFile, Id::NextFile, Id::Back}) {
+        EnableButton(button, false);
+    }
+    const QString count = QString::number(TotalFileCount());
+    Control<QLabel>(Id::FileCount)->setText(count);
+    if (SkipPreview()) {
+        EnableButton(Id::Back, true);
+        EnableButton(Id::SaveAll, true);
+        Control<CTransparentStatic>(Id::FileNumber)->SetWindowText(count);
+        Control(Id::SourcePathLabel)->setEnabled(false);
+        Control(Id::ListedCountLabel)->setEnabled(false);
+        EnableCommand(Command::SaveCurrentFile, false);
+        skipMessagePending_ = true;
+    } else {
+        currentNumber_ = 1;
+        ShowArchive();
+        SetNavigationButtons();
+    }
+    analyseOnFirstPaint_ = true;
+    // Run from the event loop once the preview is on screen: a modal run
+    // cannot start inside a paint.
+    QTimer::singleShot(0, this, &CPreview::OnFirstPaint);
+}
+
+void CPreview::OnFirstPaint() {
+    if (!SkipPreview()) {
+        if (!analyseOnFirstPaint_) return;
+        analyseOnFirstPaint_ = false;
+        RunAnalysis();
+    } else if (skipMessagePending_) {
+        skipMessagePending_ = false;
+        CurrentPrompts().ask("Analysis completed, click on save all button to continue",
+                             ToQString(AppCaption), MessageIcon::Information, MessageButtons::Ok);
+    }
+}
+
+void CPreview::ShowArchive() {
+    Control<CTransparentStatic>(Id::FileNumber)->SetWindowText(QString::number(currentNumber_));
+    Control<CTransparentStatic>(Id::SourcePath)
+        ->SetWindowText(QString::fromStdString(SourceFileList().At(currentNumber_ - 1LL).native()));
+}
+
+void CPreview::AppendRows(int firstIndex, std::span<const EntryRow> rows) {
+    model_.Insert(firstIndex, rows);
+}
+
+void CPreview::ShowListedCount(int count) {
+    Control<CTransparentStatic>(Id::ListedCount)->SetWindowText(QString::number(count));
+}
+
+void CPreview::SetNavigationButtons() {
+    for (int button : {Id::BackFile, Id::NextFile, Id::Back, Id::SaveAll, Id::SaveCurrentFile}) {
+        EnableButton(button, false);
+    }
+    if (TotalFileCount() == 1) return;
+    EnableButton(Id::BackFile, currentNumber_ != 1);
+    EnableButton(Id::NextFile, currentNumber_ != TotalFileCount());
+}
+
+void CPreview::EnableAfterAnalysis() {
+    EnableButton(Id::SaveAll, true);
+    EnableButton(Id::Back, true);
+    const bool listed = model_.rowCount() > 0;
+    EnableButton(Id::SaveCurrentFile, listed);
+    EnableCommand(Command::SaveCurrentFile, listed);
+}
+
+void CPreview::RunAnalysis() {
+    CProgressBar analysis(*this, AnalysisFacade(), this);
+    analysis.RunModal();
+    if (ApplicationEnding()) return;
+    EnableAfterAnalysis();
+}
+
+void CPreview::OnBackFile() {
+    --currentNumber_;
+    ShowArchive();
+    Control<CTransparentStatic>(Id::ListedCount)->SetWindowText(QString());
+    SetNavigationButtons();
+    RunAnalysis();
+}
+
+void CPreview::OnNextFile() {
+    ++currentNumber_;
+    ShowArchive();
+    Control<CTransparentStatic>(Id::ListedCount)->SetWindowText(QString());
+    SetNavigationButtons();
+    RunAnalysis();
+}
+
+void CPreview::OnBack() {
+    if (CurrentPrompts().ask("Do you want to go to previous step ?", ToQString(AppTitle),
+                             MessageIcon::Question, MessageButtons::YesNo) != Answer::Yes) {
+        return;
+    }
+    SourceFileList().Clear();
+    AppendLog("\r\n");
+    AppendLog("Return Back to Previoue Step ");
+    AppendLog("\r\n");
+    done(QDialog::Rejected);
+}
+
+void CPreview::OnSaveCurrentFile() {
+    const auto destination = ChooseDestination(this);
+    if (!destination) return;
+    SaveRequest request = SaveRequest::ForCurrentArchive(*destination, currentNumber_);
+    if (TotalFileCount() == 1) {
+        handedOverSave_ = std::move(request);
+        done(QDialog::Accepted);
+        return;
+    }
+    CFileSave saving(std::move(request), SaveFacade(), this);
+    saving.RunModal();
+}
+
+void CPreview::OnSaveAll() {
+    const auto destination = ChooseDestination(this);
+    if (!destination) return;
+    handedOverSave_ = SaveRequest::ForAllArchives(*destination);
+    done(QDialog::Accepted);
+}
+
+void CPreview::AskToEnd(const char* text, std::string_view caption) {
+    if (CurrentPrompts().ask(text, ToQString(caption), MessageIcon::Question,
+                             MessageButtons::YesNo) == Answer::Yes) {
+        EndApplication();
+    }
+}
+
+void CPreview::OnExit() {
+    AskToEnd("Do you want to exit?            ", AppCaption);
+}
+
+void CPreview::OnEscape() {
+    AskToEnd("Do you want to exit ?        ", AppCaption);
+}
+
+void CPreview::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    AskToEnd("Do you want to exit?        ", AppTitle);
+}
+
+bool CPreview::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+        case QEvent::ContextMenu:
+            return true;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Escape) {
+                OnEscape();
+                return true;
+            }
+            if (key == Qt::Key_F1) {
+                // The help request that F1 makes afterwards is swallowed by the skin.
+                RunCommand(CurrentMainWindowCommands().helpContents);
+                return true;
+            }
+            return false;
+        }
+        default:
+            return CSkinnedDialog::eventFilter(watched, event);
+    }
+}
+
+void CPreview::keyPressEvent(QKeyEvent* event) {
+    // Escape and F1 were taken by the input filter; nothing else ends the preview.
+    if (event->key() == Qt::Key_Escape) return;
+    CSkinnedDialog::keyPressEvent(event);
+}
+
+void CPreview::EnableButton(int id, bool enabled) {
+    Control<QPushButton>(id)->setEnabled(enabled);
+}
+
+void CPreview::EnableCommand(int id, bool enabled) {
+    menuBar_->findChild<QAction*>(QString::number(id))->setEnabled(enabled);
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,62 @@
+#include "saving/view_log_dialog.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+
+#include "analysis/activity_log.h"
+#include "analysis/interface_call.h"
+#include "controls/application_end.h"
+#include "controls/desktop_shell.h"
+#include "controls/prompts.h"
+#include "platform/settings.h"
+#include "resources/fixed_texts.h"
+
+namespace kelvaro {
+namespace {
+
+constexpr int kViewLogBox = 1025;
+constexpr int kOkButton = 1026;
+
+}  // namespace
+
+CViewLog::CViewLog(QWidget* parent) : CSkinnedDialog(DialogId::ViewLog, parent) {
+    connect(Control<QPushButton>(kOkButton), &QPushButton::clicked, this, &CViewLog::OnOk);
+}
+
+void CViewLog::OnInitDialog() {
+    Control<QCheckBox>(kViewLogBox)->setChecked(false);
+    AppendLog("\r\n");
+    AppendLog("\r\n");
+    AppendLog(
+        "******************* Repairing Completed successfully***********************************");
+}
+
+void CViewLog::OnOk() {
+    if (Control<QCheckBox>(kViewLogBox)->isChecked()) {
+        const std::string keptFilePath = platform::ReadSetting(platform::FilePath);
+        CurrentDesktopShell().open(QString::fromStdString(ViewedLogPath(keptFilePath).native()));
+    }
+    EndApplication();
+}
+
+void CViewLog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape) {
+        CSkinnedDialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (CurrentPrompts().ask(" Saving Process is in running, Do you want to exit ? ",
+                             ToQString(AppCaption), MessageIcon::Question,
+                             MessageButtons::YesNo) == Answer::Yes) {
+        EndApplication();
+    }
+}
+
+void CViewLog::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    EndApplication();
+}
+
+}  // namespace kelvaro
