@@ -22,10 +22,10 @@ inline constexpr std::string_view AboutMenuText = "&About Pelorin...";
 
 // The maker's addresses shown by the About dialog. Each link's caption is the
 // address it opens; mail links get "mailto:" in front when they are used.
-inline constexpr std::string_view MakerWebSite = "www.pelorin.com";
-inline constexpr std::string_view MakerSalesMail = "sales@pelorin.com";
-inline constexpr std::string_view MakerSupportMail = "support@pelorin.com";
-inline constexpr std::string_view ProductWebPage = "www.pelorin.com/kelvaro";
+inline constexpr std::string_view MakerWebSite = "www.example.com";
+inline constexpr std::string_view MakerSalesMail = "sales@example.com";
+inline constexpr std::string_view MakerSupportMail = "support@example.com";
+inline constexpr std::string_view ProductWebPage = "www.example.com/kelvaro";
 
 // Skin files, each to be appended to SkinFolder() as it stands (they begin
 // with the separator).

@@ -128,7 +128,7 @@ TEST_F(SkinnedDialogTest, EveryTemplateControlIsBuiltByIdAtItsPlace) {
     CSkinnedDialog analysis(DialogId::Analysis);
     EXPECT_NE(analysis.Control<CTextProgressCtrl>(1024), nullptr);
     CSkinnedDialog about(DialogId::About);
-    EXPECT_EQ(about.Control<CURLLinkButton>(1027)->text(), "www.pelorin.com");
+    EXPECT_EQ(about.Control<CURLLinkButton>(1027)->text(), "www.example.com");
     CSkinnedDialog preview(DialogId::Preview);
     EXPECT_NE(preview.Control<CTransparentStatic>(1043), nullptr);
     CSkinnedDialog saving(DialogId::FileSaving);

@@ -1,0 +1,52 @@
+#include "app/calvent_app.h"
+
+#include <QApplication>
+
+#include "app/calvent_dlg.h"
+#include "app/instance_channel.h"
+#include "app/main_window_texts.h"
+#include "app/start_switches.h"
+#include "controls/prompts.h"
+#include "platform/settings.h"
+#include "resources/fixed_texts.h"
+
+namespace kelvaro {
+namespace {
+
+// How long a running copy may take to say what it shows.
+constexpr int kInstanceAnswerTimeoutMs = 1000;
+
+}  // namespace
+
+int CCalventApp::Run(int& argc, char** argv) {
+    QApplication application(argc, argv);
+    // The main window hides during a repair run; the program ends only when
+    // the main window's run ends.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Answer from the start, so that a copy that is only showing the message
+    // below keeps further copies quiet.
+    InstanceChannel instances;
+    instances.Listen();
+    const InstanceVerdict verdict =
+        DecideOnRunningCopies(instances.AskOthers(kInstanceAnswerTimeoutMs));
+    if (verdict == InstanceVerdict::EndWithMessage) {
+        CurrentPrompts().ask(QStringLiteral("Another instance of program is already running"),
+                             main_window_text::Caption(), MessageIcon::Information,
+                             MessageButtons::Ok);
+    }
+    if (verdict != InstanceVerdict::Start) return 0;
+
+    SetSkinFolder(SkinFolderBeside(QCoreApplication::applicationFilePath().toStdString()));
+
+    // There is no automation object to register here: the registration
+    // switches only end the program.
+    const StartAction action = ParseStartSwitches(QApplication::arguments().mid(1));
+    if (action == StartAction::Register || action == StartAction::Unregister) return 0;
+
+    CCalventDlg mainWindow(platform::ReadSetting(platform::FilePath), StartupSplash::Show);
+    mainWindow.RunModal();
+    return 0;
+}
+
+}  // namespace kelvaro

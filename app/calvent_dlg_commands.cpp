@@ -1,0 +1,101 @@
+// The main window's option, log, help, About and exit commands.
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QRadioButton>
+
+#include "analysis/activity_log.h"
+#include "analysis/run_state.h"
+#include "app/about_dlg.h"
+#include "app/calvent_dlg.h"
+#include "app/main_window_texts.h"
+#include "app/run_log.h"
+#include "controls/desktop_shell.h"
+#include "controls/prompts.h"
+#include "engine/repair_state.h"
+#include "platform/settings.h"
+#include "resources/menu_template.h"
+
+namespace kelvaro {
+namespace {
+namespace text = main_window_text;
+}  // namespace
+
+void CCalventDlg::OnMenuCommand(int command) {
+    switch (command) {
+        case MenuCommand::SelectFile:
+            return OnBrowse();
+        case MenuCommand::Exit:
+            return OnExit();
+        case MenuCommand::QuickRepair:
+            return OnQuickRepair(CommandSource::Menu);
+        case MenuCommand::AdvanceRepair:
+            return OnAdvanceRepair(CommandSource::Menu);
+        case MenuCommand::SkipPreview:
+            return OnSkipPreview(CommandSource::Menu);
+        case MenuCommand::ViewLog:
+            return OnViewLog();
+        case MenuCommand::ClearLog:
+            return OnClearLog();
+        case MenuCommand::AboutUs:
+            return OnAboutUs();
+        case MenuCommand::Contents:
+            return OnHelpContents();
+        default:
+            return;  // Save Current File and Save All belong to the preview
+    }
+}
+
+void CCalventDlg::OnQuickRepair(CommandSource source) {
+    SetRepairMode(RepairMode::Quick);
+    if (source == CommandSource::Menu) Control<QRadioButton>(1039)->setChecked(true);
+    LogRepairModeChoice(RepairMode::Quick);
+}
+
+void CCalventDlg::OnAdvanceRepair(CommandSource source) {
+    SetRepairMode(RepairMode::Advance);
+    if (source == CommandSource::Menu) Control<QRadioButton>(1040)->setChecked(true);
+    LogRepairModeChoice(RepairMode::Advance);
+}
+
+void CCalventDlg::OnSkipPreview(CommandSource source) {
+    auto* box = Control<QCheckBox>(1004);
+    if (source == CommandSource::Menu) box->setChecked(!SkipPreview());
+    SetSkipPreview(box->isChecked());
+}
+
+void CCalventDlg::OnViewLog() {
+    CurrentDesktopShell().open(QString::fromStdString(ViewedLogPath(keptFilePath_).string()));
+}
+
+void CCalventDlg::OnClearLog() {
+    if (CurrentPrompts().ask(text::ClearLogFile, text::Caption(), MessageIcon::Question,
+                             MessageButtons::YesNo) != Answer::Yes) {
+        return;
+    }
+    ClearLog(keptFilePath_);
+}
+
+void CCalventDlg::OnHelpContents() {
+    // Installations may move the help: the setting is read afresh each time.
+    const QString helpFile = QString::fromStdString(platform::ReadSetting(platform::FilePath)) +
+                             QStringLiteral("/") + text::HelpFileName;
+    DesktopShell& shell = CurrentDesktopShell();
+    if (shell.isStillOpen(helpFile)) return;  // the help is already on screen
+    // Without the file the desktop would only complain; the program says nothing.
+    if (!QFileInfo::exists(helpFile)) return;
+    shell.open(helpFile);
+}
+
+void CCalventDlg::OnAboutUs() {
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void CCalventDlg::OnExit() {
+    if (CurrentPrompts().ask(text::ExitQuestion, text::Title(), MessageIcon::Question,
+                             MessageButtons::YesNo) == Answer::Yes) {
+        reject();
+    }
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,30 @@
+#pragma once
+
+// The main window's messages, exactly as the program shows them.
+
+#include <QString>
+
+#include "resources/fixed_texts.h"
+
+namespace kelvaro::main_window_text {
+
+inline const QString OpenZipFilesTitle = QStringLiteral(" Open Zip files");
+inline const QString ZipFilter = QStringLiteral("zip (*.zip)");
+inline const QString TooManyFiles = QStringLiteral("Cannot select More than 850 Files");
+inline const QString SelectFileToRemove = QStringLiteral("Please select any file to remove");
+inline const QString ClearSelectedFile = QStringLiteral("Do you want to clear the selected file?");
+inline const QString ClearAllFiles = QStringLiteral("Do you want to clear all files ?");
+inline const QString NoFilesSelected = QStringLiteral("No files selected, Kindly select a file");
+inline const QString ClearLogFile = QStringLiteral("Do you want to clear Log File?");
+inline const QString ExitQuestion = QStringLiteral("Do you want to exit?");
+inline const QString EscExitQuestion = QStringLiteral("Do you want to exit ? ");
+inline const QString HelpFileName = QStringLiteral("Kelvaro.chm");
+
+inline QString Title() {
+    return QString::fromUtf8(AppTitle.data(), static_cast<qsizetype>(AppTitle.size()));
+}
+inline QString Caption() {
+    return QString::fromUtf8(AppCaption.data(), static_cast<qsizetype>(AppCaption.size()));
+}
+
+}  // namespace kelvaro::main_window_text
