@@ -27,27 +27,75 @@ void RecoveryScan::Run(RepairMode mode) {
 }
 
 void RecoveryScan::RunQuick() {
-    // Pass 1 only finds where the chain of local headers ends: the central
-    // directory is looked for after it.
-    LocalScan(/*keepEntries=*/false, /*matchNames=*/false);
+    // The chain of local headers is walked twice: once to find where it ends,
+    // since the central directory is looked for after it, and once more with
+    // the names of the central headers at hand. Both walks read the same
+    // headers and give the same reports, so the second is a replay of what
+    // the first read, with the names matched.
+    ChainWalk chain = WalkLocalChain();
+    centralRecords_.reserve(chain.entries.size());
     CentralNameScan();
-    resume_ = 0;
-    LocalScan(/*keepEntries=*/true, /*matchNames=*/true);
+    ReplayWithNameMatching(chain);
     centralRecords_.clear();
 }
 
+RecoveryScan::ChainWalk RecoveryScan::WalkLocalChain() {
+    ChainWalk chain;
+    nextReport_ = 0;
+    position_ = 0;
+    while (position_ < length_) {
+        const std::uint64_t found = reader_.Find(position_, length_, zip::kLocalHeaderSignature);
+        const std::uint64_t done = resume_;
+        const std::uint64_t reports =
+            Report(position_, std::min(found + 1, length_), ReportedDone::ResumePosition);
+        if (found >= length_) {
+            chain.trailing = {reports, done};
+            break;
+        }
+        chain.reportsBefore.push_back({reports, done});
+        EntryRead(found, chain.entries.emplace_back());
+        JumpPastLocalHeader(found);
+    }
+    return chain;
+}
+
+void RecoveryScan::ReplayWithNameMatching(ChainWalk& chain) {
+    const auto replay = [this](const ChainWalk::Reports& reports) {
+        if (!listener_) return;
+        for (std::uint64_t i = 0; i < reports.count; ++i) listener_(reports.done, length_);
+    };
+    table_.reserve(table_.size() + chain.entries.size());
+    for (std::size_t i = 0; i < chain.entries.size(); ++i) {
+        replay(chain.reportsBefore[i]);
+        CFileHeader& entry = table_.emplace_back(std::move(chain.entries[i]));
+        if (entry.fileNameLength <= zip::kMaxNameLength) MatchName(entry);
+    }
+    replay(chain.trailing);
+}
+
 void RecoveryScan::RunAdvance() {
-    LocalOffsetScan();
-    CentralOffsetScan();
+    // The entries at the local headers the scan finds are read as it finds
+    // them, so the file is not read a second time for them. Until the merge,
+    // they stand for offsets only: a reading that fails before it has no table.
+    try {
+        LocalOffsetScan();
+        CentralOffsetScan();
+    } catch (...) {
+        table_.clear();
+        throw;
+    }
     ReadMergedOffsets();
 }
 
-void RecoveryScan::Report(std::uint64_t from, std::uint64_t end, ReportedDone done) {
-    if (!listener_) return;
+std::uint64_t RecoveryScan::Report(std::uint64_t from, std::uint64_t end, ReportedDone done) {
+    if (!listener_) return 0;
+    std::uint64_t reports = 0;
     for (std::uint64_t at = std::max(from, nextReport_); at < end; at += 100) {
         nextReport_ = at + 100;
+        ++reports;
         listener_(done == ReportedDone::Position ? at : resume_, length_);
     }
+    return reports;
 }
 
 void RecoveryScan::JumpPastLocalHeader(std::uint64_t position) {
@@ -58,20 +106,6 @@ void RecoveryScan::JumpPastLocalHeader(std::uint64_t position) {
 void RecoveryScan::JumpPastCentralHeader(std::uint64_t position) {
     position_ = position + zip::kCentralHeaderSize + nameSkip_;
     resume_ = position_;
-}
-
-void RecoveryScan::LocalScan(bool keepEntries, bool matchNames) {
-    nextReport_ = 0;
-    position_ = 0;
-    CFileHeader discarded;
-    while (position_ < length_) {
-        const std::uint64_t found = reader_.Find(position_, length_, zip::kLocalHeaderSignature);
-        Report(position_, std::min(found + 1, length_), ReportedDone::ResumePosition);
-        if (found >= length_) break;
-        CFileHeader& entry = keepEntries ? table_.emplace_back() : (discarded = CFileHeader{});
-        EntryRead(found, entry, keepEntries, matchNames);
-        JumpPastLocalHeader(found);
-    }
 }
 
 void RecoveryScan::CentralNameScan() {
@@ -113,21 +147,21 @@ void RecoveryScan::CentralOffsetScan() {
 }
 
 void RecoveryScan::ReadMergedOffsets() {
-    std::unordered_set<std::uint64_t> known(localOffsets_.begin(), localOffsets_.end());
+    // The scan found the local headers in file order, so they can be searched
+    // in place; only the positions that central headers add need a set.
+    std::unordered_set<std::uint64_t> added;
     for (const std::uint64_t offset : centralOffsets_) {
-        if (known.insert(offset).second) localOffsets_.push_back(offset);
-    }
-    // Whatever stands at a position a central header names is read as a local
-    // header: its signature may be the damage that hid it from the scan.
-    for (const std::uint64_t offset : localOffsets_) {
-        EntryRead(offset, table_.emplace_back(), /*decodeName=*/true, /*matchNames=*/false);
+        if (std::binary_search(localOffsets_.begin(), localOffsets_.end(), offset)) continue;
+        if (!added.insert(offset).second) continue;
+        // Whatever stands at a position a central header names is read as a
+        // local header: its signature may be the damage that hid it from the scan.
+        EntryRead(offset, table_.emplace_back());
     }
     localOffsets_.clear();
     centralOffsets_.clear();
 }
 
-void RecoveryScan::EntryRead(std::uint64_t position, CFileHeader& entry, bool decodeName,
-                             bool matchNames) {
+const CFileHeader& RecoveryScan::EntryRead(std::uint64_t position, CFileHeader& entry) {
     std::array<std::uint8_t, zip::kLocalHeaderSize> header{};
     reader_.ReadRecord(position, header);
     const std::uint8_t* h = header.data();
@@ -147,31 +181,19 @@ void RecoveryScan::EntryRead(std::uint64_t position, CFileHeader& entry, bool de
     const bool named = entry.fileNameLength <= zip::kMaxNameLength;
     nameSkip_ = named ? entry.fileNameLength : 0;
     if (named) {
-        if (decodeName) {
-            entry.fileName = names_.Decode(
-                reader_.View(position + zip::kLocalHeaderSize, entry.fileNameLength), entry.flag);
-        }
+        entry.fileName = names_.Decode(
+            reader_.View(position + zip::kLocalHeaderSize, entry.fileNameLength), entry.flag);
         Lookback(position);
     }
     ResolveStreamedSizes(position, entry);
     dataSkip_ = entry.compressedSize;
-    if (named && matchNames) MatchName(entry);
+    return entry;
 }
 
 void RecoveryScan::LocalOffsetRead(std::uint64_t position) {
-    CFileHeader entry;
-    std::array<std::uint8_t, zip::kLocalHeaderSize> header{};
-    reader_.ReadRecord(position, header);
-    entry.flag = zip::Read16(header.data() + zip::local::kFlag);
-    entry.compressedSize = zip::Read32(header.data() + zip::local::kCompressedSize);
-    entry.fileNameLength = zip::Read16(header.data() + zip::local::kNameLength);
-    entry.uncompressedSize = zip::Read32(header.data() + zip::local::kUncompressedSize);
-    entry.extraFieldLength = zip::Read16(header.data() + zip::local::kExtraLength);
-    ApplyLocalZip64(position, entry);
-    nameSkip_ = entry.fileNameLength <= zip::kMaxNameLength ? entry.fileNameLength : 0;
-    Lookback(position);
-    ResolveStreamedSizes(position, entry);
-    dataSkip_ = entry.compressedSize;
+    const CFileHeader& entry = EntryRead(position, table_.emplace_back());
+    // Unlike the entry read, the offset read looks back before nameless headers too.
+    if (entry.fileNameLength > zip::kMaxNameLength) Lookback(position);
     localOffsets_.push_back(position);
 }
 

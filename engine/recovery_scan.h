@@ -42,16 +42,29 @@ private:
     };
     enum class ReportedDone { ResumePosition, Position };
 
+    // The local headers of a chain walk, with the progress reports made
+    // before each of them and after the last.
+    struct ChainWalk {
+        struct Reports {
+            std::uint64_t count = 0;
+            std::uint64_t done = 0;
+        };
+        std::vector<CFileHeader> entries;
+        std::vector<Reports> reportsBefore;
+        Reports trailing;
+    };
+
     void RunQuick();
     void RunAdvance();
 
-    void LocalScan(bool keepEntries, bool matchNames);
+    ChainWalk WalkLocalChain();
+    void ReplayWithNameMatching(ChainWalk& chain);
     void CentralNameScan();
     void LocalOffsetScan();
     void CentralOffsetScan();
     void ReadMergedOffsets();
 
-    void EntryRead(std::uint64_t position, CFileHeader& entry, bool decodeName, bool matchNames);
+    const CFileHeader& EntryRead(std::uint64_t position, CFileHeader& entry);
     void CentralNameRead(std::uint64_t position);
     void LocalOffsetRead(std::uint64_t position);
     void CentralOffsetRead(std::uint64_t position);
@@ -65,8 +78,9 @@ private:
 
     void JumpPastLocalHeader(std::uint64_t position);
     void JumpPastCentralHeader(std::uint64_t position);
-    // Reports due before testing each position of [from, end).
-    void Report(std::uint64_t from, std::uint64_t end, ReportedDone done);
+    // Makes the reports due before testing each position of [from, end) and
+    // returns how many it made.
+    std::uint64_t Report(std::uint64_t from, std::uint64_t end, ReportedDone done);
 
     ScanReader& reader_;
     const EntryNameDecoder& names_;

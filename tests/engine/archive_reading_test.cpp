@@ -83,6 +83,13 @@ TEST_F(ArchiveReading, QuickRepairTakesNamesFromCentralHeadersOnlyWhileTheyPairU
     EXPECT_EQ(test::EntryNames(dir_.Write("a.zip", archive), RepairMode::Advance),
               (Names{"one.txt", "two.txt", "#?!%&.txt"}));
 
+    // A nameless local header takes no central header's name, and leaves the
+    // pairs after it shifted just as a missing one does.
+    std::string nameless = archive;
+    test::Put16(nameless, layout.local[0] + 26, 600);
+    EXPECT_EQ(test::EntryNames(dir_.Write("n.zip", nameless), RepairMode::Quick),
+              (Names{"", "two.txt", "#?!%&.txt"}));
+
     // A central header whose local header is gone shifts every later pair.
     archive.replace(layout.local[0], 4, "XXXX");
     EXPECT_EQ(test::EntryNames(dir_.Write("b.zip", archive), RepairMode::Quick),

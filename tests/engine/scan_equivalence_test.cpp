@@ -75,7 +75,7 @@ std::string SownNoise(std::uint32_t seed) {
     for (std::size_t at = 0; at + 30 < bytes.size(); ++at) {
         if (bytes.compare(at, 2, "PK") != 0) continue;
         test::Put32(bytes, at + 18, random() % 3 ? static_cast<std::uint32_t>(random() % 300) : 0);
-        test::Put16(bytes, at + 26, static_cast<std::uint16_t>(random() % 40));
+        test::Put16(bytes, at + 26, static_cast<std::uint16_t>(random() % 10 ? random() % 40 : 600));
         if (random() % 3 == 0) test::Put16(bytes, at + 6, 0x0008);
     }
     return bytes.substr(0, bytes.size() - random() % 20);
