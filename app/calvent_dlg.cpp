@@ -24,6 +24,7 @@
 #include "engine/repair_state.h"
 #include "platform/local_time.h"
 #include "resources/menu_template.h"
+#include "saving/main_window_commands.h"
 #include "saving/repair_run.h"
 
 namespace kelvaro {
@@ -35,6 +36,13 @@ CCalventDlg* currentMainWindow = nullptr;
 
 QTableWidget& ListView(const CCalventDlg& dialog) {
     return *dialog.Control<QTableWidget>(1000);
+}
+
+// A command of the current main window; nothing once there is none.
+std::function<void()> OnMainWindow(void (CCalventDlg::*command)()) {
+    return [command] {
+        if (CCalventDlg* main = MainWindow()) (main->*command)();
+    };
 }
 
 // A multi-selection in the root folder must not give "//name".
@@ -104,6 +112,10 @@ void CCalventDlg::ConnectControls() {
 
 void CCalventDlg::OnInitDialog() {
     currentMainWindow = this;
+    // The preview's menu runs these on whichever main window is current.
+    InstallMainWindowCommands(
+        {OnMainWindow(&CCalventDlg::OnViewLog), OnMainWindow(&CCalventDlg::OnClearLog),
+         OnMainWindow(&CCalventDlg::OnHelpContents), OnMainWindow(&CCalventDlg::OnAboutUs)});
     // The options start afresh with every window; the controls show them so.
     SetRepairMode(RepairMode::Quick);
     SetSkipPreview(false);

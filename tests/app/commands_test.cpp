@@ -17,6 +17,7 @@
 #include "controls/url_link_button.h"
 #include "engine/repair_state.h"
 #include "resources/menu_template.h"
+#include "saving/main_window_commands.h"
 #include "tests/app/main_window_fixture.h"
 
 namespace kelvaro::test {
@@ -130,17 +131,23 @@ TEST_F(MainWindowTest, HelpOpensTheInstalledHelpOnceAndNothingWithoutIt) {
     EXPECT_EQ(shell.Opened().size(), 2);
 }
 
-TEST_F(MainWindowTest, AboutUsRunsAFreshAboutDialog) {
-    CAboutDlg* shown = nullptr;
-    QTimer::singleShot(0, [&] {
-        shown = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
-        ASSERT_NE(shown, nullptr);
-        shown->Control<QPushButton>(1031)->click();
-    });
-    Watchdog watchdog(*window);
-    TriggerMenu(MenuCommand::AboutUs);
-    EXPECT_NE(shown, nullptr);
-    EXPECT_TRUE(window->isVisible());
+TEST_F(MainWindowTest, AboutUsFromTheMenuAndFromThePreviewRunsTheAboutDialog) {
+    const std::vector<std::function<void()>> ways{
+        [&] { TriggerMenu(MenuCommand::AboutUs); },
+        [] { CurrentMainWindowCommands().aboutUs(); },
+    };
+    for (const auto& openAbout : ways) {
+        CAboutDlg* shown = nullptr;
+        QTimer::singleShot(0, [&] {
+            shown = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(shown, nullptr);
+            shown->Control<QPushButton>(1031)->click();
+        });
+        Watchdog watchdog(*window);
+        openAbout();
+        EXPECT_NE(shown, nullptr);
+        EXPECT_TRUE(window->isVisible());
+    }
 }
 
 struct ExitCase {
