@@ -1,5 +1,6 @@
 // Times Quick and Advance Repair opening and extracting three generated
-// inputs against cat, a plain memchr search and unzip, and prints a table.
+// inputs against cat, a plain memchr search and unzip, and the analysis and
+// save workers against the bare engine, and prints a table.
 //
 //   kelvaro_bench [--data FOLDER] [--runs N] [--only a|b|c]
 //
@@ -20,6 +21,7 @@
 #include "bench/engine_runs.h"
 #include "bench/results_table.h"
 #include "bench/stopwatch.h"
+#include "bench/worker_runs.h"
 
 namespace kelvaro::bench {
 namespace {
@@ -64,7 +66,8 @@ bool UnzipAvailable() {
 
 ModeResult MeasureMode(const BenchInput& input, RepairMode mode, const Options& options,
                        const std::filesystem::path& scratchParent) {
-    ModeResult result{mode, {}, {}, {}};
+    ModeResult result;
+    result.mode = mode;
     try {
         result.open.seconds = BestOf(options.runs, [&] {
             result.open = TimeOpen(input.path, mode);
@@ -73,6 +76,14 @@ ModeResult MeasureMode(const BenchInput& input, RepairMode mode, const Options& 
         result.extract.seconds = BestOf(options.runs, [&] {
             result.extract = TimeExtract(input.path, mode, scratchParent);
             return result.extract.seconds;
+        });
+        result.analysis.seconds = BestOf(options.runs, [&] {
+            result.analysis = TimeAnalysis(input.path, mode);
+            return result.analysis.seconds;
+        });
+        result.save.seconds = BestOf(options.runs, [&] {
+            result.save = TimeSave(input.path, mode, scratchParent);
+            return result.save.seconds;
         });
     } catch (const std::exception& error) {
         result.error = error.what();
@@ -106,6 +117,7 @@ int Run(int argc, char** argv) {
     const Options options = ParseOptions(argc, argv);
     const Stopwatch total;
     const auto inputs = PrepareInputs(options.dataFolder);
+    UseBenchInstallation(options.dataFolder / "installation");
     const bool withUnzip = UnzipAvailable();
     const std::string loadBefore = LoadAverage();
 

@@ -8,6 +8,7 @@ namespace {
 
 constexpr double kScanGoal = 1.5;     // per pass, times the memchr search
 constexpr double kExtractGoal = 1.0;  // times unzip
+constexpr double kWorkerGoal = 1.1;   // times the bare engine work the worker wraps
 
 const char* ModeName(RepairMode mode) {
     return mode == RepairMode::Quick ? "Quick" : "Advance";
@@ -91,6 +92,17 @@ void PrintCase(std::ostream& out, const CaseResult& c) {
             extract.goal = Goal(m.extract.seconds / *c.unzip, kExtractGoal, "unzip");
         }
         PrintRow(out, extract);
+        const double bareOpen = m.open.seconds;
+        const double bareSave = m.open.seconds + m.extract.seconds;
+        PrintRow(out, {mode + " analysis worker: " + std::to_string(m.analysis.rows) + " rows, " +
+                           std::to_string(m.analysis.messages) + " messages",
+                       Seconds(m.analysis.seconds), "", Ratio(m.analysis.seconds, c.cat), "", "",
+                       Ratio(m.analysis.seconds, bareOpen) + "x open: " +
+                           Goal(m.analysis.seconds / bareOpen, kWorkerGoal, "open")});
+        PrintRow(out, {mode + " save worker, Save All", Seconds(m.save.seconds), "",
+                       Ratio(m.save.seconds, c.cat), "", "",
+                       Ratio(m.save.seconds, bareSave) + "x open+extract: " +
+                           Goal(m.save.seconds / bareSave, kWorkerGoal, "open+extract")});
     }
     if (c.unzip) {
         PrintRow(out, {"unzip -o -qq FILE -d DIR", Seconds(*c.unzip), "", Ratio(*c.unzip, c.cat),
@@ -118,7 +130,11 @@ void PrintResults(std::ostream& out, const std::vector<CaseResult>& cases) {
            "plus that central scan; reading the entries found is charged to these passes), and\n"
            "their ratios are of the per-pass time. 'x cat' and 'x memchr' divide by those\n"
            "baselines on the same file; 'x unzip' divides the extraction (open excluded) by "
-           "unzip.\n";
+           "unzip.\n"
+           "Worker rows: the analysis and save workers as the dialogs run them, with a headless\n"
+           "host, as a ratio to the bare engine open (analysis) and open plus extraction (save)\n"
+           "of the same run. An analysis that meets no signature at the start of the file\n"
+           "ends with its message before any open, as in the program.\n";
 }
 
 }  // namespace kelvaro::bench

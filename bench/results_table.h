@@ -8,6 +8,7 @@
 
 #include "bench/bench_inputs.h"
 #include "bench/engine_runs.h"
+#include "bench/worker_runs.h"
 
 namespace kelvaro::bench {
 
@@ -15,6 +16,8 @@ struct ModeResult {
     RepairMode mode = RepairMode::Quick;
     OpenRun open;
     ExtractRun extract;
+    WorkerRun analysis;  // the analysis worker, through a headless host
+    WorkerRun save;      // the save worker in Save All mode
     std::string error;  // what the open raised, if it did
 };
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include "engine/zip_archive.h"
 #include "tests/engine/archive_test_support.h"
 #include "tests/support/temp_dir.h"
@@ -234,6 +237,38 @@ TEST(EntryTime, MsDosFieldsRollOverLikeACalendar) {
         entry.modTime = c.time;
         EXPECT_EQ(entry.ModificationTime(), c.expected) << c.date << " " << c.time;
     }
+}
+
+TEST(EntryTime, AgreesWithTheFullConversionAcrossDaylightSavingChanges) {
+    const std::string saved = std::getenv("TZ") ? std::getenv("TZ") : "";
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);  // clocks change on 25 Mar and 28 Oct 2012
+    tzset();
+    for (const int month : {3, 10}) {
+        for (const int day : {24, 25, 27, 28}) {
+            const auto date = static_cast<std::uint16_t>((32 << 9) | (month << 5) | day);
+            for (int hour = 0; hour < 32; ++hour) {
+                // The hour the clocks skip or repeat has two fair answers.
+                if (hour == 2 && (day == 25 || day == 28)) continue;
+                for (int minute = 0; minute < 64; minute += 3) {
+                    CFileHeader entry;
+                    entry.modDate = date;
+                    entry.modTime = static_cast<std::uint16_t>(hour << 11 | minute << 5 | 17);
+                    std::tm fields{};
+                    fields.tm_year = 112;
+                    fields.tm_mon = month - 1;
+                    fields.tm_mday = day;
+                    fields.tm_hour = hour;
+                    fields.tm_min = minute;
+                    fields.tm_sec = 34;
+                    fields.tm_isdst = -1;
+                    ASSERT_EQ(entry.ModificationTime(), std::mktime(&fields))
+                        << month << "/" << day << " " << hour << ":" << minute;
+                }
+            }
+        }
+    }
+    setenv("TZ", saved.c_str(), 1);
+    tzset();
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+#include "bench/worker_runs.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "analysis/analysis_worker.h"
+#include "analysis/run_state.h"
+#include "bench/scratch_folder.h"
+#include "bench/stopwatch.h"
+#include "saving/save_worker.h"
+
+namespace kelvaro::bench {
+namespace {
+
+class HeadlessAnalysisHost final : public AnalysisHost {
+  public:
+    int CurrentArchiveNumber() override { return 1; }
+    int RowCount() override { return static_cast<int>(rows.size()); }
+    void ClearRows() override { rows.clear(); }
+    void AppendRows(int, std::span<const EntryRow> batch) override {
+        rows.insert(rows.end(), batch.begin(), batch.end());
+    }
+    void ShowListedCount(int) override {}
+    int Progress() override { return bar; }
+    void SetProgress(int percent) override { bar = percent; }
+    void Message(std::string_view, std::string_view, NoticeIcon) override { ++messages; }
+    void Finished() override {}
+
+    std::vector<EntryRow> rows;
+    int bar = 0;
+    int messages = 0;
+};
+
+class HeadlessSaveHost final : public SaveHost {
+  public:
+    void SetCurrentProgress(int) override {}
+    void SetOverallProgress(int) override {}
+    void ShowArchive(const std::filesystem::path&) override {}
+    void ShowArchiveNumber(int) override {}
+    void ShowArchiveCount(int) override {}
+    void ShowDestinationFolder(const std::filesystem::path&) override {}
+    void SavingDone() override {}
+};
+
+void StartRun(const std::filesystem::path& archive, RepairMode mode) {
+    SetRepairMode(mode);
+    ClearDescriptorSeen();
+    SourceFileList().Clear();
+    SourceFileList().Append(archive);
+    SetTotalFileCount(1);
+}
+
+}  // namespace
+
+void UseBenchInstallation(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder / "install");
+    std::ofstream(folder / "MORVE.conf")
+        << "[General]\nFilePath=" << (folder / "install").string() << "\n";
+    ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+}
+
+WorkerRun TimeAnalysis(const std::filesystem::path& archive, RepairMode mode) {
+    StartRun(archive, mode);
+    HeadlessAnalysisHost host;
+    WorkerControl control;
+    CZipArchive facade;
+    const Stopwatch watch;
+    AnalysisWorker(host, control, facade).Run();
+    return {watch.Seconds(), host.rows.size(), host.messages};
+}
+
+WorkerRun TimeSave(const std::filesystem::path& archive, RepairMode mode,
+                   const std::filesystem::path& scratchParent) {
+    StartRun(archive, mode);
+    const ScratchFolder scratch(scratchParent);
+    HeadlessSaveHost host;
+    SaveControl control;
+    CZipArchive facade;
+    const Stopwatch watch;
+    SaveWorker(host, control, SaveRequest::ForAllArchives(scratch.Path()), facade).Run();
+    return {watch.Seconds(), 0, 0};
+}
+
+}  // namespace kelvaro::bench

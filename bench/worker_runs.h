@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+
+#include "engine/repair_state.h"
+
+namespace kelvaro::bench {
+
+// Points the activity log at a folder of the benchmark's own, so the workers
+// write their log lines as in the program, without touching the user's log.
+void UseBenchInstallation(const std::filesystem::path& folder);
+
+struct WorkerRun {
+    double seconds = 0;
+    std::size_t rows = 0;   // analysis: rows listed
+    int messages = 0;       // analysis: message boxes the worker asked for
+};
+
+// The analysis worker over the archive, through a host that keeps the rows as
+// the preview's model does and applies bar changes at once.
+WorkerRun TimeAnalysis(const std::filesystem::path& archive, RepairMode mode);
+
+// The save worker in Save All mode over the archive alone, into a fresh folder
+// under scratchParent that is removed afterwards.
+WorkerRun TimeSave(const std::filesystem::path& archive, RepairMode mode,
+                   const std::filesystem::path& scratchParent);
+
+}  // namespace kelvaro::bench
