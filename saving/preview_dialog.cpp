@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include "controls/prompts.h"
 #include "controls/transparent_static.h"
 #include "resources/fixed_texts.h"
+#include "resources/menu_template.h"
 #include "saving/destination_choice.h"
 #include "saving/file_save_dialog.h"
 #include "saving/main_window_commands.h"
@@ -41,20 +43,6 @@ constexpr int ListedCount = 1043;
 constexpr int SourcePathLabel = 1044;
 constexpr int ListedCountLabel = 1045;
 }  // namespace Id
-
-namespace Command {
-constexpr int SelectFile = 32771;
-constexpr int SaveCurrentFile = 32775;
-constexpr int SaveAll = 32776;
-constexpr int Exit = 32777;
-constexpr int SkipPreview = 32778;
-constexpr int ViewLog = 32779;
-constexpr int AboutUs = 32785;
-constexpr int Contents = 32786;
-constexpr int ClearLog = 32788;
-constexpr int QuickRepair = 32790;
-constexpr int AdvanceRepair = 32791;
-}  // namespace Command
 
 constexpr std::array kColumnWidths{200, 135, 125, 115, 100, 100};
 
@@ -115,44 +103,55 @@ void CPreview::ReplaceListControl() {
     }
 }
 
-QAction* CPreview::AddCommand(QMenu& menu, const char* text, int id) {
-    QAction* action = menu.addAction(text);
-    action->setObjectName(QString::number(id));
-    return action;
+void CPreview::AddMenuItems(QMenu& menu, std::span<const MenuItemTemplate> items) {
+    for (const MenuItemTemplate& item : items) {
+        const QString text = ToQString(item.text);
+        if (item.command == 0) {
+            AddMenuItems(*menu.addMenu(text), item.items);
+            continue;
+        }
+        QAction* action = menu.addAction(text);
+        action->setObjectName(QString::number(item.command));
+        connect(action, &QAction::triggered, this,
+                [this, command = item.command] { OnMenuCommand(command); });
+    }
 }
 
 // The main window's menu, with the preview's own item states. A menu bar takes
 // no room from a Windows dialog's client area, so the controls move down under it.
 void CPreview::BuildMenu() {
     menuBar_ = new QMenuBar(this);
-    QMenu* file = menuBar_->addMenu("File");
-    AddCommand(*file, "Select File", Command::SelectFile);
-    connect(AddCommand(*file, "Save Current File", Command::SaveCurrentFile), &QAction::triggered,
-            this, &CPreview::OnSaveCurrentFile);
-    connect(AddCommand(*file, "Save All", Command::SaveAll), &QAction::triggered, this,
-            &CPreview::OnSaveAll);
-    connect(AddCommand(*file, "Exit", Command::Exit), &QAction::triggered, this, &CPreview::OnExit);
-    QMenu* option = menuBar_->addMenu("Option");
-    QMenu* repairMode = option->addMenu("Repair Mode");
-    AddCommand(*repairMode, "Quick Repair", Command::QuickRepair);
-    AddCommand(*repairMode, "Advance Repair", Command::AdvanceRepair);
-    AddCommand(*option, "Skip Preview", Command::SkipPreview);
-    connect(AddCommand(*option, "View Log", Command::ViewLog), &QAction::triggered, this,
-            [] { RunCommand(CurrentMainWindowCommands().viewLog); });
-    connect(AddCommand(*option, "Clear Log", Command::ClearLog), &QAction::triggered, this,
-            [] { RunCommand(CurrentMainWindowCommands().clearLog); });
-    QMenu* help = menuBar_->addMenu("Help");
-    connect(AddCommand(*help, "About Us ", Command::AboutUs), &QAction::triggered, this,
-            [] { RunCommand(CurrentMainWindowCommands().aboutUs); });
-    connect(AddCommand(*help, "Contents", Command::Contents), &QAction::triggered, this,
-            [] { RunCommand(CurrentMainWindowCommands().helpContents); });
-
+    for (const MenuItemTemplate& popup : MainMenuTemplate()) {
+        AddMenuItems(*menuBar_->addMenu(ToQString(popup.text)), popup.items);
+    }
     const int menuHeight = menuBar_->sizeHint().height();
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child != menuBar_) child->move(child->x(), child->y() + menuHeight);
     }
     menuBar_->setGeometry(0, 0, width(), menuHeight);
     setFixedSize(width(), height() + menuHeight);
+}
+
+void CPreview::OnMenuCommand(int command) {
+    const MainWindowCommands& mainWindow = CurrentMainWindowCommands();
+    switch (command) {
+        case MenuCommand::SaveCurrentFile:
+            return OnSaveCurrentFile();
+        case MenuCommand::SaveAll:
+            return OnSaveAll();
+        case MenuCommand::Exit:
+            return OnExit();
+        case MenuCommand::ViewLog:
+            return RunCommand(mainWindow.viewLog);
+        case MenuCommand::ClearLog:
+            return RunCommand(mainWindow.clearLog);
+        case MenuCommand::Contents:
+            return RunCommand(mainWindow.helpContents);
+        case MenuCommand::AboutUs:
+            return RunCommand(mainWindow.aboutUs);
+        default:
+            return;  // greyed while the preview is open
+    }
 }
 
 void CPreview::InstallInputFilter() {
@@ -165,8 +164,8 @@ void CPreview::InstallInputFilter() {
 }
 
 void CPreview::OnInitDialog() {
-    for (int command : {Command::SelectFile, Command::SkipPreview, Command::QuickRepair,
-                        Command::AdvanceRepair}) {
+    for (int command : {MenuCommand::SelectFile, MenuCommand::SkipPreview, MenuCommand::QuickRepair,
+                        MenuCommand::AdvanceRepair}) {
         EnableCommand(command, false);
     }
     currentPreview = this;
@@ -181,7 +180,7 @@ void CPreview::OnInitDialog() {
         Control<CTransparentStatic>(Id::FileNumber)->SetWindowText(count);
         Control(Id::SourcePathLabel)->setEnabled(false);
         Control(Id::ListedCountLabel)->setEnabled(false);
-        EnableCommand(Command::SaveCurrentFile, false);
+        EnableCommand(MenuCommand::SaveCurrentFile, false);
         skipMessagePending_ = true;
     } else {
         currentNumber_ = 1;
@@ -234,7 +233,7 @@ void CPreview::EnableAfterAnalysis() {
     EnableButton(Id::Back, true);
     const bool listed = model_.rowCount() > 0;
     EnableButton(Id::SaveCurrentFile, listed);
-    EnableCommand(Command::SaveCurrentFile, listed);
+    EnableCommand(MenuCommand::SaveCurrentFile, listed);
 }
 
 void CPreview::RunAnalysis() {
@@ -335,6 +334,15 @@ bool CPreview::eventFilter(QObject* watched, QEvent* event) {
         default:
             return CSkinnedDialog::eventFilter(watched, event);
     }
+}
+
+void CPreview::paintEvent(QPaintEvent* event) {
+    // The skin starts below the menu strip, as in the main window.
+    if (!BackgroundBitmap().isNull()) {
+        QPainter painter(this);
+        painter.drawPixmap(0, menuBar_->height(), BackgroundBitmap());
+    }
+    QDialog::paintEvent(event);
 }
 
 void CPreview::keyPressEvent(QKeyEvent* event) {

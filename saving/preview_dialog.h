@@ -4,10 +4,12 @@
 
 #include "analysis/preview_target.h"
 #include "controls/skinned_dialog.h"
+#include "resources/menu_template.h"
 #include "saving/entry_row_model.h"
 #include "saving/save_request.h"
 
 class QAction;
+class QMenu;
 class QMenuBar;
 class QTableView;
 
@@ -42,13 +44,15 @@ class CPreview : public CSkinnedDialog, public PreviewTarget {
   protected:
     void OnInitDialog() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
     void ReplaceListControl();
     void BuildMenu();
-    QAction* AddCommand(QMenu& menu, const char* text, int id);
+    void AddMenuItems(QMenu& menu, std::span<const MenuItemTemplate> items);
+    void OnMenuCommand(int command);
     void InstallInputFilter();
 
     void OnFirstPaint();

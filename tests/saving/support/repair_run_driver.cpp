@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
+#include <memory>
 
 #include "analysis/progress_bar_dialog.h"
 #include "controls/application_end.h"
@@ -42,14 +43,27 @@ bool RepairRunDriver::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void RepairRunDriver::Poll() {
-    if (steps_.empty() || !steps_.front().ready()) return;
-    Step step = std::move(steps_.front());
+    if (actPending_ || steps_.empty() || !steps_.front().ready()) return;
+    auto step = std::make_shared<Step>(std::move(steps_.front()));
     steps_.pop_front();
-    // The act may run modal loops, inside which the next steps are polled.
-    step.act();
+    // Acted on from a posted call, not from the timer's own slot: a timer does
+    // not fire again while its slot runs, and the act may run modal loops in
+    // which the next steps must be polled.
+    actPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, step] {
+            actPending_ = false;
+            step->act();
+        },
+        Qt::QueuedConnection);
 }
 
 void RepairRunDriver::RunRepair(std::chrono::milliseconds limit) {
+    Run(kelvaro::RunRepair, limit);
+}
+
+void RepairRunDriver::Run(const std::function<void()>& body, std::chrono::milliseconds limit) {
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [this] { Poll(); });
     poll.start(1);
@@ -62,7 +76,7 @@ void RepairRunDriver::RunRepair(std::chrono::milliseconds limit) {
     });
     watchdog.start(limit);
 
-    kelvaro::RunRepair();
+    body();
 
     watchdog.stop();
     poll.stop();

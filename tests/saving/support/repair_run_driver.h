@@ -37,6 +37,8 @@ class RepairRunDriver : public QObject {
     // Runs RunRepair() and returns when it does. Fails the test when a step was
     // never reached or the watchdog fired.
     void RunRepair(std::chrono::milliseconds limit = std::chrono::seconds(30));
+    // The same around any code that leads into a repair run (the main window's).
+    void Run(const std::function<void()>& body, std::chrono::milliseconds limit);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,6 +53,7 @@ class RepairRunDriver : public QObject {
 
     std::vector<std::function<void(QObject*)>> shownHooks_;
     std::deque<Step> steps_;
+    bool actPending_ = false;
 };
 
 QPushButton* Button(const QWidget& dialog, int id);

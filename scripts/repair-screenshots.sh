@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs a repair run in real X windows under Xvfb and writes the README's
+# pictures of it: docs/main.png (the main window with three archives chosen),
+# docs/preview.png (the preview listing an archive) and
+# docs/saving.png (a save in progress in front of the preview).
+#   bash scripts/repair-screenshots.sh [build folder]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build/run}"
+
+cmake --build "$build" -j2 --target kelvaro_repair_screenshots kelvaro_skin >/dev/null
+mkdir -p docs
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x900x24" \
+  "$build/bin/kelvaro_repair_screenshots" docs/main.png docs/preview.png docs/saving.png
+ls -l docs/main.png docs/preview.png docs/saving.png
