@@ -99,7 +99,7 @@ std::uint64_t RecoveryScan::Report(std::uint64_t from, std::uint64_t end, Report
 }
 
 void RecoveryScan::JumpPastLocalHeader(std::uint64_t position) {
-    position_ = SaturatingAdd(position + zip::kLocalHeaderSize, nameSkip_ + dataSkip_);
+    position_ = SaturatingAdd(position + zip::kLocalHeaderSize + nameSkip_, dataSkip_);
     resume_ = position_;
 }
 

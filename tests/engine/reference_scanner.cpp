@@ -48,7 +48,8 @@ public:
                     Lookback(position_);
                     Resolve(position_, e);
                     local.push_back(position_);
-                    Jump(30 + nameSkip_ + e.compressedSize);
+                    Jump(30 + nameSkip_);
+                    Jump(e.compressedSize);
                 } else {
                     ++position_;
                 }
@@ -234,7 +235,8 @@ private:
                 CFileHeader scratch;
                 CFileHeader& e = keep ? out_.entries.emplace_back() : scratch;
                 EntryRead(position_, e, keep);
-                Jump(30 + nameSkip_ + e.compressedSize);
+                Jump(30 + nameSkip_);
+                Jump(e.compressedSize);
             } else {
                 ++position_;
             }

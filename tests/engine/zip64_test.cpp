@@ -69,6 +69,19 @@ TEST_F(Zip64, AMissingOrShortBlockLeavesThe32BitValues) {
     }
 }
 
+TEST_F(Zip64, AJumpPastTheEndOfTheFileDoesNotWrapAround) {
+    test::Entry entry = Zip64Entry("huge", "x", 0);
+    test::ZipWriter writer;
+    writer.Add(entry).Add("next.txt", "n", 0);
+    std::string bytes = writer.Build(false);
+    // The compressed size in the Zip64 block: the largest there is.
+    test::Put32(bytes, 30 + 4 + 4 + 8, 0xFFFFFFFF);
+    test::Put32(bytes, 30 + 4 + 4 + 12, 0xFFFFFFFF);
+    const auto entries = test::ReadEntries(dir_.Write("h.zip", bytes), RepairMode::Quick);
+    ASSERT_EQ(entries.size(), 1u) << "the rest of the file lies inside the first entry's data";
+    EXPECT_EQ(entries[0].compressedSize, UINT64_MAX);
+}
+
 TEST_F(Zip64, StreamedEntriesTakeTheir24ByteDescriptors) {
     const std::string deflated = std::string(40000, 'd') + test::RandomBytes(3000, 2);
     test::ZipWriter writer;
