@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, installs Kelvaro for the current user
-# (~/.local) and starts it with the given arguments.
+# (~/.local: the program Tarnwick, tarnwick-cli and the skins), writes the
+# installation settings if there are none yet, and starts Tarnwick with the
+# given arguments.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,4 +13,14 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build build/release -j "$(nproc)"
 cmake --install build/release >/dev/null
 
-exec "$prefix/bin/tarnwick-cli" "$@"
+# The program only reads MORVE.conf; its FilePath folder holds the activity log
+# and the help. An existing file is the user's and stays as it is.
+config="${XDG_CONFIG_HOME:-$HOME/.config}"
+data="${XDG_DATA_HOME:-$HOME/.local/share}/Kelvaro"
+mkdir -p "$config" "$data"
+if [ ! -e "$config/MORVE.conf" ]; then
+  printf '[General]\nFilePath=%s\n' "$data" >"$config/MORVE.conf"
+  echo "Wrote $config/MORVE.conf (FilePath=$data)"
+fi
+
+exec "$prefix/bin/Tarnwick" "$@"
