@@ -10,9 +10,9 @@
 
 namespace kelvaro {
 
-// The thread of a dialog's worker. Waiting for it runs an event loop (user
-// input left out) until the thread has ended, because the worker applies its
-// window changes through blocking calls onto the interface thread. While it
+// The thread of a dialog's worker. Waiting for it runs an event loop until the
+// thread has ended, because the worker applies its window changes through
+// blocking calls onto the interface thread. While it
 // runs it is the application's running work, so EndApplication stops it first.
 class WorkerThread final : public QObject, public RunningWork {
     Q_OBJECT

@@ -189,8 +189,9 @@ void CPreview::OnInitDialog() {
     }
     analyseOnFirstPaint_ = true;
     // Run from the event loop once the preview is on screen: a modal run
-    // cannot start inside a paint.
-    QTimer::singleShot(0, this, &CPreview::OnFirstPaint);
+    // cannot start inside a paint. A timer rather than a posted call, so that
+    // the analysis's own blocking calls are never posted calls nested in one.
+    QTimer::singleShot(1, this, &CPreview::OnFirstPaint);
 }
 
 void CPreview::OnFirstPaint() {

@@ -118,6 +118,24 @@ TEST_F(AnalysisDialogTest, EscapeAnsweredYesEndsTheApplication) {
     EXPECT_EQ(Log().find("Number Of Files Extracted"), std::string::npos);
 }
 
+TEST_F(AnalysisDialogTest, AnArchiveBeyondRecoveryIsReportedAndTheDialogClosesByItself) {
+    StartRun({Junk("junk.zip", 200), Junk("tiny.zip", 100)});
+    ExpectNotice("File is highly corrupted or version not supported.Recovery not possible.",
+                 AppCaption);
+    driver_.Then("junk analysed", PreviewIdle, [] {
+        EXPECT_EQ(ListedRows(), 0);
+        EXPECT_FALSE(Button(*CurrentPreview(), 1017)->isEnabled());
+        EXPECT_TRUE(Button(*CurrentPreview(), 1016)->isEnabled());
+        Button(*CurrentPreview(), 1014)->click();
+    });
+    // A file of 100 bytes is passed over without a word.
+    driver_.Then("tiny analysed", PreviewIdle, [] {
+        EXPECT_EQ(ListedRows(), 0);
+        EndApplication();
+    });
+    driver_.RunRepair();
+}
+
 TEST_F(AnalysisDialogTest, StopDuringALongScanEndsTheAnalysisBeforeTheScanEnds) {
     // Every byte of the lead-in matches the signature's first byte, so the
     // scan walks all of it one position at a time.

@@ -46,17 +46,15 @@ void RepairRunDriver::Poll() {
     if (actPending_ || steps_.empty() || !steps_.front().ready()) return;
     auto step = std::make_shared<Step>(std::move(steps_.front()));
     steps_.pop_front();
-    // Acted on from a posted call, not from the timer's own slot: a timer does
+    // Acted on from a timer of its own, not from the poll's slot: a timer does
     // not fire again while its slot runs, and the act may run modal loops in
-    // which the next steps must be polled.
+    // which the next steps must be polled. (A timer and not a posted call:
+    // posted calls nested in a posted call's modal loops were seen to stall.)
     actPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this, step] {
-            actPending_ = false;
-            step->act();
-        },
-        Qt::QueuedConnection);
+    QTimer::singleShot(1, this, [this, step] {
+        actPending_ = false;
+        step->act();
+    });
 }
 
 void RepairRunDriver::RunRepair(std::chrono::milliseconds limit) {
