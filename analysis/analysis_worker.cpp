@@ -3,6 +3,7 @@
 #include <string>
 
 #include "analysis/activity_log.h"
+#include "analysis/open_with_progress.h"
 #include "analysis/run_state.h"
 #include "analysis/signature_reader.h"
 #include "platform/filesystem.h"
@@ -11,9 +12,6 @@
 namespace kelvaro {
 
 namespace {
-
-// Thrown from the progress listener to end an open on a stop request; caught by Run.
-struct AnalysisStopped {};
 
 constexpr std::string_view kAlreadyOpen = "File is already open ,Please close the file";
 constexpr std::string_view kHighlyCorrupted =
@@ -109,23 +107,16 @@ AnalysisWorker::Outcome AnalysisWorker::Analyse(const std::filesystem::path& pat
 
 AnalysisWorker::Outcome AnalysisWorker::ListEntries(const std::filesystem::path& path,
                                                     std::uint64_t signatureOffset) {
-    archive_.SetOpenProgressListener([this](std::uint64_t done, std::uint64_t total) {
-        ReportAnalysisProgress(done, total);
-        if (!CheckPoint()) throw AnalysisStopped{};
-        return 0;
-    });
-    try {
-        archive_.OpenArchive(path, 0, 1, signatureOffset);
-        archive_.SetOpenProgressListener({});
-    } catch (const AnalysisStopped&) {
-        archive_.SetOpenProgressListener({});
-        archive_.CloseArchive(true);
-        return Outcome::Stopped;
-    } catch (const std::exception&) {
+    const OpenOutcome opened = OpenWithProgress(
+        archive_, path, signatureOffset, [this](std::uint64_t done, std::uint64_t total) {
+            ReportAnalysisProgress(done, total);
+            if (!CheckPoint()) throw WorkerStopped{};
+            return 0;
+        });
+    if (opened == OpenOutcome::Stopped) return Outcome::Stopped;
+    if (opened == OpenOutcome::Failed) {
         // A record cut by the end of the file, or a read error: nothing can be
         // listed, and the user is told so in the words used for a bad archive.
-        archive_.SetOpenProgressListener({});
-        archive_.CloseArchive(true);
         host_.Message(kHighlyCorrupted, AppCaption, NoticeIcon::Information);
         return Outcome::FinishedWithProgress;
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analysis/activity_log.h"
+#include "analysis/open_with_progress.h"
 #include "analysis/signature_reader.h"
 #include "platform/filesystem.h"
 #include "platform/local_time.h"
@@ -12,9 +13,6 @@
 namespace kelvaro {
 
 namespace {
-
-// Thrown from the progress listener to end an open on a stop request; caught by the worker.
-struct SaveStopped {};
 
 constexpr std::uint64_t kSmallestArchive = 101;
 constexpr int kCreepReports = 4000;
@@ -128,19 +126,11 @@ SaveWorker::Outcome SaveWorker::SaveArchive(const std::filesystem::path& archive
 SaveWorker::Outcome SaveWorker::ExtractAll(const std::filesystem::path& archivePath,
                                            const std::filesystem::path& folder) {
     if (!control_.CheckPoint()) return Outcome::Stopped;
-    archive_.SetOpenProgressListener([this](std::uint64_t done, std::uint64_t total) {
-        return ReportSaveProgress(done, total);
-    });
-    try {
-        archive_.OpenArchive(archivePath, 0, 1, 0);
-        archive_.SetOpenProgressListener({});
-    } catch (const SaveStopped&) {
-        archive_.SetOpenProgressListener({});
-        archive_.CloseArchive(true);
-        return Outcome::Stopped;
-    } catch (const std::exception&) {
-        archive_.SetOpenProgressListener({});
-        archive_.CloseArchive(true);
+    const OpenOutcome opened = OpenWithProgress(
+        archive_, archivePath, 0,
+        [this](std::uint64_t done, std::uint64_t total) { return ReportSaveProgress(done, total); });
+    if (opened == OpenOutcome::Stopped) return Outcome::Stopped;
+    if (opened == OpenOutcome::Failed) {
         LogSkipped(archivePath);
         return Outcome::Skipped;
     }
@@ -187,7 +177,7 @@ int SaveWorker::ReportSaveProgress(std::uint64_t done, std::uint64_t total) {
     const int bar = static_cast<int>(std::min<std::uint64_t>(percent, 98));
     if (OverallMirrorsCurrent()) SetOverall(bar);
     SetCurrent(bar);
-    if (!control_.CheckPoint()) throw SaveStopped{};
+    if (!control_.CheckPoint()) throw WorkerStopped{};
     return 0;
 }
 
