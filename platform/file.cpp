@@ -10,6 +10,28 @@
 #include <utility>
 
 namespace kelvaro::platform {
+namespace {
+
+// Repeats a read until n bytes are in or the file ends; an interrupted call is
+// retried, any other failure raised.
+template <typename ReadOnce>
+std::size_t ReadFully(void* buffer, std::size_t n, const std::filesystem::path& path,
+                      ReadOnce readOnce) {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    std::size_t total = 0;
+    while (total < n) {
+        const ssize_t got = readOnce(bytes + total, n - total, total);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw FileError("read", path, errno);
+        }
+        if (got == 0) break;
+        total += static_cast<std::size_t>(got);
+    }
+    return total;
+}
+
+}  // namespace
 
 FileError::FileError(const std::string& operation, const std::filesystem::path& path,
                      int errorNumber)
@@ -59,34 +81,16 @@ File File::OpenForAppending(const std::filesystem::path& path) {
 }
 
 std::size_t File::Read(void* buffer, std::size_t n) {
-    auto* bytes = static_cast<unsigned char*>(buffer);
-    std::size_t total = 0;
-    while (total < n) {
-        const ssize_t got = ::read(fd_, bytes + total, n - total);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw FileError("read", path_, errno);
-        }
-        if (got == 0) break;
-        total += static_cast<std::size_t>(got);
-    }
-    return total;
+    return ReadFully(buffer, n, path_, [this](unsigned char* at, std::size_t left, std::size_t) {
+        return ::read(fd_, at, left);
+    });
 }
 
 std::size_t File::ReadAt(std::uint64_t position, void* buffer, std::size_t n) const {
-    auto* bytes = static_cast<unsigned char*>(buffer);
-    std::size_t total = 0;
-    while (total < n) {
-        const ssize_t got = ::pread(fd_, bytes + total, n - total,
-                                    static_cast<off_t>(position + total));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw FileError("read", path_, errno);
-        }
-        if (got == 0) break;
-        total += static_cast<std::size_t>(got);
-    }
-    return total;
+    return ReadFully(buffer, n, path_,
+                     [this, position](unsigned char* at, std::size_t left, std::size_t done) {
+                         return ::pread(fd_, at, left, static_cast<off_t>(position + done));
+                     });
 }
 
 std::uint64_t File::Seek(std::int64_t offset, Origin origin) {
