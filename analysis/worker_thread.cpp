@@ -28,7 +28,7 @@ void WorkerThread::Wait() {
         QEventLoop loop;
         connect(this, &WorkerThread::Ended, &loop, &QEventLoop::quit);
         // Checked after connecting: an end signalled in between still reaches the loop.
-        if (!ended_) loop.exec();
+        if (!ended_) loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     // A nested wait (EndApplication during this one) may have joined already.
     if (thread_.joinable()) thread_.join();

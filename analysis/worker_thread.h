@@ -12,7 +12,8 @@ namespace kelvaro {
 
 // The thread of a dialog's worker. Waiting for it runs an event loop until the
 // thread has ended, because the worker applies its window changes through
-// blocking calls onto the interface thread. While it
+// blocking calls onto the interface thread; user input waits meanwhile, so no
+// command can start a second worker while the first one winds up. While it
 // runs it is the application's running work, so EndApplication stops it first.
 class WorkerThread final : public QObject, public RunningWork {
     Q_OBJECT
