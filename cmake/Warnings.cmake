@@ -1,9 +1,11 @@
-# One set of warning flags for every target of the project.
+# One set of warning flags for every target of the project. -Wnull-dereference
+# is left out: at -O2, GCC reports it inside Qt's and the standard library's
+# inline code, where no null pointer can arise.
 add_library(kelvaro_warnings INTERFACE)
 target_compile_options(kelvaro_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
   -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual
-  -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough)
+  -Wformat=2 -Wimplicit-fallthrough)
 if(KELVARO_WARNINGS_AS_ERRORS)
   target_compile_options(kelvaro_warnings INTERFACE -Werror)
 endif()

@@ -89,8 +89,12 @@ std::optional<QString> ScriptedPrompts::chooseFolder(const FolderRequest& reques
         ADD_FAILURE() << "unexpected folder chooser: " << request.title.toStdString();
         return std::nullopt;
     }
-    auto folder = folders_.front();
+    // Taken apart rather than copied whole: GCC's optimiser mistakes a copy of
+    // an optional QString for a read of uninitialised memory.
+    const bool chosen = folders_.front().has_value();
+    const QString folder = folders_.front().value_or(QString());
     folders_.pop_front();
+    if (!chosen) return std::nullopt;
     return folder;
 }
 
