@@ -1,17 +1,13 @@
 #include "analysis/progress_bar_dialog.h"
 
-#include <QCloseEvent>
-#include <QKeyEvent>
 #include <QPushButton>
 
 #include "analysis/analysis_dialog_host.h"
 #include "analysis/analysis_worker.h"
 #include "analysis/interface_call.h"
 #include "controls/application_end.h"
-#include "controls/prompts.h"
 #include "controls/text_progress_ctrl.h"
 #include "engine/repair_state.h"
-#include "resources/fixed_texts.h"
 
 namespace kelvaro {
 namespace {
@@ -29,14 +25,11 @@ CProgressBar* CurrentAnalysisDialog() {
 }
 
 CProgressBar::CProgressBar(PreviewTarget& preview, CZipArchive& archive, QWidget* parent)
-    : CSkinnedDialog(DialogId::Analysis, parent),
+    : CWorkerDialog(DialogId::Analysis, kPauseButton, parent),
       preview_(preview),
       archive_(archive),
       bar_(Control<CTextProgressCtrl>(kProgressBar)),
       host_(std::make_unique<AnalysisDialogHost>(*this, preview)) {
-    for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
-    connect(Control<QPushButton>(kPauseButton), &QPushButton::clicked, this,
-            &CProgressBar::OnPauseResume);
     connect(Control<QPushButton>(kStopButton), &QPushButton::clicked, this, &CProgressBar::OnStop);
 }
 
@@ -72,29 +65,13 @@ void CProgressBar::OnWorkerFinished() {
 }
 
 void CProgressBar::ActOnFinished() {
-    if (!finished_ || asking_) return;
+    if (!finished_ || Asking()) return;
     finished_ = false;
     done(QDialog::Rejected);
 }
 
-void CProgressBar::OnPauseResume() {
-    paused_ = !paused_;
-    if (paused_) {
-        control_.Pause();
-    } else {
-        control_.Resume();
-    }
-    Control<QPushButton>(kPauseButton)->setText(paused_ ? "Resume" : "Pause");
-}
-
 bool CProgressBar::AskHeld(std::string_view text) {
-    control_.Hold();
-    asking_ = true;
-    const Answer answer = CurrentPrompts().ask(ToQString(text), ToQString(AppTitle),
-                                               MessageIcon::Question, MessageButtons::YesNo);
-    asking_ = false;
-    if (answer == Answer::Yes) return true;
-    control_.Release();
+    if (AskWithWorkerHeld(ToQString(text))) return true;
     ActOnFinished();
     return false;
 }
@@ -119,24 +96,7 @@ void CProgressBar::OnEscape() {
     EndApplication();
 }
 
-void CProgressBar::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Escape:
-            event->accept();
-            OnEscape();
-            return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            // Would end a plain dialog under its running worker.
-            event->accept();
-            return;
-        default:
-            CSkinnedDialog::keyPressEvent(event);
-    }
-}
-
-void CProgressBar::closeEvent(QCloseEvent* event) {
-    event->ignore();
+void CProgressBar::OnCloseRequest() {
     OnStop();
 }
 

@@ -3,9 +3,7 @@
 #include <memory>
 
 #include "analysis/preview_target.h"
-#include "analysis/worker_control.h"
-#include "analysis/worker_thread.h"
-#include "controls/skinned_dialog.h"
+#include "analysis/worker_dialog.h"
 #include "engine/zip_archive.h"
 
 namespace kelvaro {
@@ -18,7 +16,7 @@ class CTextProgressCtrl;
 // (through Esc) the end of the application. It closes itself when the worker
 // has finished. It never ends while its worker runs: Enter does nothing, and
 // the close box asks the Stop question.
-class CProgressBar : public CSkinnedDialog {
+class CProgressBar : public CWorkerDialog {
     Q_OBJECT
   public:
     CProgressBar(PreviewTarget& preview, CZipArchive& archive, QWidget* parent = nullptr);
@@ -26,7 +24,6 @@ class CProgressBar : public CSkinnedDialog {
 
     // Runs the dialog modally and returns once its worker thread has ended.
     void RunModal();
-    bool Paused() const { return paused_; }
 
     // Applied on the interface thread for the worker.
     int ShownProgress() const;
@@ -39,13 +36,11 @@ class CProgressBar : public CSkinnedDialog {
 
   protected:
     void OnInitDialog() override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void OnEscape() override;
+    void OnCloseRequest() override;
 
   private:
-    void OnPauseResume();
     void OnStop();
-    void OnEscape();
     // Holds the worker while the question is up; true for Yes.
     bool AskHeld(std::string_view text);
     // Ends the dialog on the worker's completion, unless a question is up.
@@ -55,11 +50,7 @@ class CProgressBar : public CSkinnedDialog {
     PreviewTarget& preview_;
     CZipArchive& archive_;
     CTextProgressCtrl* bar_;
-    WorkerControl control_;
     std::unique_ptr<AnalysisDialogHost> host_;
-    WorkerThread worker_{control_};
-    bool paused_ = false;
-    bool asking_ = false;
     bool finished_ = false;  // the dialog's analysis-finished flag
 };
 

@@ -1,17 +1,13 @@
 #include "saving/file_save_dialog.h"
 
-#include <QCloseEvent>
-#include <QKeyEvent>
 #include <QPushButton>
 
 #include "analysis/activity_log.h"
 #include "analysis/interface_call.h"
 #include "analysis/run_state.h"
 #include "controls/application_end.h"
-#include "controls/prompts.h"
 #include "controls/text_progress_ctrl.h"
 #include "controls/transparent_static2.h"
-#include "resources/fixed_texts.h"
 #include "saving/save_dialog_host.h"
 #include "saving/save_worker.h"
 #include "saving/view_log_dialog.h"
@@ -33,15 +29,12 @@ CFileSave* CurrentFileSaveDialog() {
 }
 
 CFileSave::CFileSave(SaveRequest request, CZipArchive& archive, QWidget* parent)
-    : CSkinnedDialog(DialogId::FileSaving, parent),
+    : CWorkerDialog(DialogId::FileSaving, kPauseButton, parent),
       request_(std::move(request)),
       archive_(archive),
       currentBar_(Control<CTextProgressCtrl>(kCurrentBar)),
       overallBar_(Control<CTextProgressCtrl>(kOverallBar)),
       host_(std::make_unique<SaveDialogHost>(*this)) {
-    for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
-    connect(Control<QPushButton>(kPauseButton), &QPushButton::clicked, this,
-            &CFileSave::OnPauseResume);
     connect(Control<QPushButton>(kStopButton), &QPushButton::clicked, this,
             [this] { AskToStop("Saving is in Process,Do you want to Stop?"); });
 }
@@ -86,32 +79,15 @@ void CFileSave::OnSavingDone() {
 }
 
 void CFileSave::ActOnSavingDone() {
-    if (!savingDone_ || asking_) return;
+    if (!savingDone_ || Asking()) return;
     savingDone_ = false;
     completed_ = request_.mode == SaveMode::All || TotalFileCount() == 1;
     // Ending the modal run hides the dialog; RunModal shows the completion next.
     done(completed_ ? QDialog::Accepted : QDialog::Rejected);
 }
 
-void CFileSave::OnPauseResume() {
-    // Once the worker has ended (stalled) only the text changes.
-    paused_ = !paused_;
-    if (paused_) {
-        control_.Pause();
-    } else {
-        control_.Resume();
-    }
-    Control<QPushButton>(kPauseButton)->setText(paused_ ? "Resume" : "Pause");
-}
-
 void CFileSave::AskToStop(const char* text) {
-    control_.Hold();
-    asking_ = true;
-    const Answer answer = CurrentPrompts().ask(text, ToQString(AppTitle), MessageIcon::Question,
-                                               MessageButtons::YesNo);
-    asking_ = false;
-    if (answer != Answer::Yes) {
-        control_.Release();
+    if (!AskWithWorkerHeld(text)) {
         ActOnSavingDone();
         return;
     }
@@ -126,24 +102,11 @@ void CFileSave::AskToStop(const char* text) {
     EndApplication();
 }
 
-void CFileSave::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Escape:
-            event->accept();
-            AskToStop("Saving is in process, Do you want to exit ? ");
-            return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            // Would end a plain dialog under its running worker.
-            event->accept();
-            return;
-        default:
-            CSkinnedDialog::keyPressEvent(event);
-    }
+void CFileSave::OnEscape() {
+    AskToStop("Saving is in process, Do you want to exit ? ");
 }
 
-void CFileSave::closeEvent(QCloseEvent* event) {
-    event->ignore();
+void CFileSave::OnCloseRequest() {
     AskToStop("Saving is in Process,Do you want to exit?");
 }
 

@@ -2,8 +2,7 @@
 
 #include <memory>
 
-#include "analysis/worker_thread.h"
-#include "controls/skinned_dialog.h"
+#include "analysis/worker_dialog.h"
 #include "engine/zip_archive.h"
 #include "saving/save_request.h"
 
@@ -19,7 +18,7 @@ class CTextProgressCtrl;
 // in a run of several archives, where the preview takes over again. When the
 // worker ends early (an archive has gone) the dialog stays, stalled, until the
 // user ends the application.
-class CFileSave : public CSkinnedDialog {
+class CFileSave : public CWorkerDialog {
     Q_OBJECT
   public:
     CFileSave(SaveRequest request, CZipArchive& archive, QWidget* parent = nullptr);
@@ -30,7 +29,6 @@ class CFileSave : public CSkinnedDialog {
     // the application is ending.
     void RunModal();
     bool WorkerRunning() const { return worker_.Running(); }
-    bool Paused() const { return paused_; }
 
     // Applied on the interface thread for the worker.
     void ShowCurrentProgress(int percent);
@@ -44,11 +42,10 @@ class CFileSave : public CSkinnedDialog {
 
   protected:
     void OnInitDialog() override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void OnEscape() override;
+    void OnCloseRequest() override;
 
   private:
-    void OnPauseResume();
     void AskToStop(const char* text);
     void ActOnSavingDone();
 
@@ -56,11 +53,7 @@ class CFileSave : public CSkinnedDialog {
     CZipArchive& archive_;
     CTextProgressCtrl* currentBar_;
     CTextProgressCtrl* overallBar_;
-    SaveControl control_;
     std::unique_ptr<SaveDialogHost> host_;
-    WorkerThread worker_{control_};
-    bool paused_ = false;
-    bool asking_ = false;
     bool savingDone_ = false;  // the saving-done flag
     bool completed_ = false;   // the completion dialog follows
 };
