@@ -69,22 +69,12 @@ ModeResult MeasureMode(const BenchInput& input, RepairMode mode, const Options& 
     ModeResult result;
     result.mode = mode;
     try {
-        result.open.seconds = BestOf(options.runs, [&] {
-            result.open = TimeOpen(input.path, mode);
-            return result.open.seconds;
-        });
-        result.extract.seconds = BestOf(options.runs, [&] {
-            result.extract = TimeExtract(input.path, mode, scratchParent);
-            return result.extract.seconds;
-        });
-        result.analysis.seconds = BestOf(options.runs, [&] {
-            result.analysis = TimeAnalysis(input.path, mode);
-            return result.analysis.seconds;
-        });
-        result.save.seconds = BestOf(options.runs, [&] {
-            result.save = TimeSave(input.path, mode, scratchParent);
-            return result.save.seconds;
-        });
+        result.open = FastestOf(options.runs, [&] { return TimeOpen(input.path, mode); });
+        result.extract =
+            FastestOf(options.runs, [&] { return TimeExtract(input.path, mode, scratchParent); });
+        result.analysis = FastestOf(options.runs, [&] { return TimeAnalysis(input.path, mode); });
+        result.save =
+            FastestOf(options.runs, [&] { return TimeSave(input.path, mode, scratchParent); });
     } catch (const std::exception& error) {
         result.error = error.what();
     }

@@ -27,4 +27,16 @@ double BestOf(int runs, Run&& run) {
     return best;
 }
 
+// The same for runs that return a record with their seconds: the fastest
+// run's record, counts and all.
+template <typename Measure>
+auto FastestOf(int runs, Measure&& measure) {
+    auto best = measure();
+    for (int i = 1; i < runs; ++i) {
+        auto run = measure();
+        if (run.seconds < best.seconds) best = run;
+    }
+    return best;
+}
+
 }  // namespace kelvaro::bench
