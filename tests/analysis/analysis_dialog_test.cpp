@@ -1,5 +1,6 @@
 // The analysis dialog within whole runs: pause and resume, Stop and Esc
 // answered both ways, the close box, and a stop in the middle of a long scan.
+#include <QTimer>
 #include <QAction>
 #include <QMenuBar>
 #include <QTableView>
@@ -149,11 +150,13 @@ TEST_F(AnalysisDialogTest, StopDuringALongScanEndsTheAnalysisBeforeTheScanEnds) 
         QObject::connect(&analysis, &CProgressBar::ProgressShown, &analysis,
                          [&analysis, &lastShown](int percent) {
                              lastShown = percent;
-                             // Queued: the worker's call must return before Stop waits for it.
+                             // On a timer: the worker's call must return before Stop
+                             // waits for it, and a modal wait nested in a posted call
+                             // can miss the worker's next call.
                              if (percent == 10) {
-                                 QMetaObject::invokeMethod(
-                                     &analysis, [&analysis] { Button(analysis, kStop)->click(); },
-                                     Qt::QueuedConnection);
+                                 QTimer::singleShot(0, &analysis, [&analysis] {
+                                     Button(analysis, kStop)->click();
+                                 });
                              }
                          });
     });
