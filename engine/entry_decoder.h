@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace kelvaro {
+
+// What one call of a decoder did.
+struct DecodeStep {
+    enum class Status {
+        // Consumed input or produced output (or neither when it needs more
+        // input than it was given): call again.
+        Progress,
+        // The compressed stream ended where its format says it ends.
+        End,
+        // The data cannot be decoded any further.
+        DamagedData,
+        // The stream asks for more memory than one entry may use.
+        MemoryLimit,
+    };
+    Status status = Status::Progress;
+    std::size_t consumed = 0;
+    std::size_t produced = 0;
+};
+
+// What a single entry's decoder may allocate: headers of bzip2, LZMA and xz
+// streams announce their dictionaries, and a hostile one announces gigabytes.
+struct DecoderLimits {
+    std::uint64_t maxMemory = std::uint64_t{1} << 30;
+};
+
+// Turns the compressed data of one entry into its bytes. The caller hands the
+// data over in pieces of any size; each call consumes what it can of input
+// and fills what it can of output. Bytes produced before damage are returned
+// with the DamagedData status. A decoder is used for one entry only.
+class EntryDecoder {
+public:
+    virtual ~EntryDecoder() = default;
+    virtual DecodeStep Decode(std::span<const std::uint8_t> input,
+                              std::span<std::uint8_t> output) = 0;
+};
+
+// The decoder of an entry's compression method (flag: its general purpose bit
+// flag), or nothing when the method is not one the engine knows.
+std::unique_ptr<EntryDecoder> MakeEntryDecoder(std::uint16_t method, std::uint16_t flag,
+                                               const DecoderLimits& limits);
+
+}  // namespace kelvaro

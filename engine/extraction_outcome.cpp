@@ -1,0 +1,42 @@
+#include "engine/extraction_outcome.h"
+
+namespace kelvaro {
+
+const char* OutcomeName(ExtractionOutcome::Kind kind) noexcept {
+    using Kind = ExtractionOutcome::Kind;
+    switch (kind) {
+        case Kind::Verified: return "verified";
+        case Kind::CrcMismatch: return "CRC mismatch";
+        case Kind::CutShort: return "cut short";
+        case Kind::DamagedData: return "damaged data";
+        case Kind::MemoryLimit: return "memory limit";
+        case Kind::SkippedByRule: return "skipped";
+        case Kind::Encrypted: return "encrypted";
+        case Kind::UnsupportedMethod: return "unsupported method";
+        case Kind::NotCreated: return "not created";
+    }
+    return "unknown";
+}
+
+std::string DescribeOutcome(const ExtractionOutcome& outcome) {
+    using Kind = ExtractionOutcome::Kind;
+    std::string text = OutcomeName(outcome.kind);
+    switch (outcome.kind) {
+        case Kind::DamagedData:
+            text += " at compressed byte " + std::to_string(outcome.damageOffset) + ", " +
+                    std::to_string(outcome.bytesWritten) + " bytes written";
+            break;
+        case Kind::CutShort:
+        case Kind::MemoryLimit:
+            text += ", " + std::to_string(outcome.bytesWritten) + " bytes written";
+            break;
+        case Kind::SkippedByRule:
+        case Kind::NotCreated:
+            if (!outcome.detail.empty()) text += ": " + outcome.detail;
+            break;
+        default: break;
+    }
+    return text;
+}
+
+}  // namespace kelvaro
