@@ -41,9 +41,6 @@ CCentralDir::DataExtent CCentralDir::OpenFile(std::size_t index) {
     const std::uint16_t extraLength =
         CorrectedExtraLength(zip::Read16(header.data() + zip::local::kExtraLength));
 
-    if (entry.method != zip::kMethodStored && entry.method != zip::kMethodDeflated) {
-        CZipException::Throw(CZipException::kBadArchiveCode, storage_.Path());
-    }
     storage_.Seek(entry.fileNameLength, CBigFile::Origin::Current);
     localExtraField_.Allocate(extraLength);
     storage_.Read(localExtraField_.Data(), extraLength, true);

@@ -35,8 +35,8 @@ public:
     const CFileHeader& operator[](std::size_t index) const { return entries_[index]; }
 
     // Reads the entry's local header afresh and leaves the storage at the start
-    // of its data. Raises bad archive for a method other than stored or
-    // deflated and for a header or extra field cut by the end of the file.
+    // of its data. Raises bad archive for a header or extra field cut by the
+    // end of the file.
     DataExtent OpenFile(std::size_t index);
     // Ends the opened entry; when it announced a data descriptor, the one after
     // its data must agree with it, else bad archive.

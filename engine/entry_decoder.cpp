@@ -15,4 +15,8 @@ std::unique_ptr<EntryDecoder> MakeEntryDecoder(std::uint16_t method, std::uint16
     }
 }
 
+bool IsKnownMethod(std::uint16_t method) noexcept {
+    return method == zip::kMethodStored || method == zip::kMethodDeflated;
+}
+
 }  // namespace kelvaro

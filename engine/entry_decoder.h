@@ -46,5 +46,7 @@ public:
 // flag), or nothing when the method is not one the engine knows.
 std::unique_ptr<EntryDecoder> MakeEntryDecoder(std::uint16_t method, std::uint16_t flag,
                                                const DecoderLimits& limits);
+// Whether MakeEntryDecoder has a decoder for the method.
+bool IsKnownMethod(std::uint16_t method) noexcept;
 
 }  // namespace kelvaro

@@ -1,39 +1,86 @@
-// Writing one entry of the open archive as a plain file: whatever part of
-// its data decompresses is kept, and the CRC-32 is never held against it.
+// Writing one entry of the open archive as a plain file: whatever part of its
+// data decodes is kept, and the CRC-32 of what was written says whether the
+// file can be trusted.
+#include <zlib.h>
+
 #include <algorithm>
-#include <climits>
-#include <cstring>
+#include <cerrno>
 
 #include "engine/entry_path.h"
 #include "engine/zip_archive.h"
 #include "engine/zip_format.h"
-#include "platform/filesystem.h"
+#include "platform/folder.h"
 
 namespace kelvaro {
+namespace {
+
+using Kind = ExtractionOutcome::Kind;
+
+std::string WhyNotCreated(const platform::FileError& error) {
+    switch (error.ErrorNumber()) {
+        case ELOOP:
+        case ENOTDIR:
+        case EEXIST:
+        case EISDIR: return "a link, file or folder stands in the way";
+        default: return error.what();
+    }
+}
+
+// A file that was read to its end: whole and matching, or not.
+Kind KindOfFinishedData(const CFileHeader& entry, const ExtractionOutcome& outcome) {
+    if (entry.sizesUnknown) return Kind::Unchecked;
+    if (outcome.bytesWritten != entry.uncompressedSize) return Kind::CutShort;
+    return outcome.computedCrc32 == entry.crc32 ? Kind::Verified : Kind::CrcMismatch;
+}
+
+}  // namespace
 
 bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& destinationFolder,
                                std::size_t bufferSize) {
-    if (bufferSize == 0) return false;
+    outcome_ = ExtractionOutcome{};
+    if (bufferSize == 0) {
+        outcome_.detail = "no buffer";
+        return false;
+    }
     storage_.ShortRead = false;
     CFileHeader entry;
     GetEntryInfo(index, entry);
     const EntryOutputPath target = RelativeOutputPath(entry.fileName);
 
-    // Skipped entries count as written.
-    if (entry.fileName.empty()) return true;
-    const bool empty = entry.crc32 == 0 && entry.compressedSize == 0 && entry.uncompressedSize == 0;
-    if (empty && !entry.sizesUnknown) return true;  // folders and empty files
-    if (target.leavesFolder) return true;
+    // Entries passed over on purpose count as handled.
+    if (entry.fileName.empty()) return Skip("the entry has no name");
+    if (target.leavesFolder) return Skip("the name leads outside the folder");
+    if (entry.flag & zip::kFlagEncrypted) {
+        outcome_.kind = Kind::Encrypted;
+        return true;
+    }
+    if (!IsKnownMethod(entry.method)) {
+        outcome_.kind = Kind::UnsupportedMethod;
+        return true;
+    }
 
+    outcome_.outputPath = destinationFolder / target.relative;
+    if (!target.relative.has_filename()) {
+        if (entry.uncompressedSize != 0) return NotCreated("a folder's name holds data");
+        try {
+            OutputFolder(destinationFolder, target.relative);
+            outcome_.kind = Kind::Verified;
+            return true;
+        } catch (const platform::FileError& error) {
+            return NotCreated(WhyNotCreated(error));
+        }
+    }
+
+    outcome_.detail = "its local header cannot be read";
     if (!OpenEntry(index)) return false;
-    const std::filesystem::path outputPath = destinationFolder / target.relative;
-    ForceDirectory(outputPath.parent_path());
+    outcome_.detail.clear();
     platform::File output;
     try {
-        output = platform::File::CreateForWriting(outputPath);
-    } catch (const platform::FileError&) {
+        output = OutputFolder(destinationFolder, target.relative.parent_path())
+                     .CreateFile(target.relative.filename().string());
+    } catch (const platform::FileError& error) {
         AbandonEntry();
-        return false;
+        return NotCreated(WhyNotCreated(error));
     }
     output.TryLockExclusive();
 
@@ -42,40 +89,58 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
     for (;;) {
         const std::size_t produced = ReadEntryData(buffer.Data(), bufferSize);
         output.Write(buffer.Data(), produced);
+        outcome_.bytesWritten += produced;
+        outcome_.computedCrc32 = static_cast<std::uint32_t>(
+            crc32_z(outcome_.computedCrc32, buffer.Data(), produced));
         if (DecompressFailed) {
             // Damaged data ends the file; it keeps the time of its creation.
             DecompressFailed = false;
+            outcome_.kind = failure_;
+            outcome_.damageOffset = info_.compressedConsumed;
             AbandonEntry();
             return true;
         }
         if (storage_.ShortRead || produced != bufferSize) {
-            output.Close();
-            CloseEntry(outputPath);
+            outcome_.kind = KindOfFinishedData(entry, outcome_);
             storage_.ShortRead = false;
+            CloseEntry(output);
             return true;
         }
     }
 }
 
+bool CZipArchive::Skip(std::string why) {
+    outcome_.kind = Kind::SkippedByRule;
+    outcome_.detail = std::move(why);
+    return true;
+}
+
+bool CZipArchive::NotCreated(std::string why) {
+    outcome_.kind = Kind::NotCreated;
+    outcome_.detail = std::move(why);
+    outcome_.outputPath.clear();
+    return false;
+}
+
+platform::Folder CZipArchive::OutputFolder(const std::filesystem::path& destinationFolder,
+                                           const std::filesystem::path& relative) {
+    // The destination itself is the caller's choice and may be reached through
+    // links; nothing beneath it is.
+    ForceDirectory(destinationFolder);
+    return platform::Folder::Open(destinationFolder).MakeBeneath(relative);
+}
+
 bool CZipArchive::OpenEntry(std::size_t index) {
     if (!centralDir_.IsValidIndex(index)) return false;
     AbandonEntry();  // what an earlier error left half open
-    info_.input.Allocate(CZipInternalInfo::kInputBufferSize);
     const CCentralDir::DataExtent extent = centralDir_.OpenFile(index);
     const CFileHeader& entry = centralDir_[index];
-    method_ = entry.method;
     untilStreamEnd_ = entry.sizesUnknown;
     entryTime_ = entry.ModificationTime();
-
-    info_.stream = z_stream{};
-    if (method_ == zip::kMethodDeflated) {
-        info_.stream.zalloc = &CZipArchive::Allocate;
-        info_.stream.zfree = &CZipArchive::Free;
-        info_.stream.opaque = this;
-        const int result = inflateInit2(&info_.stream, -MAX_WBITS);
-        if (result != Z_OK && result != Z_NEED_DICT) CZipException::Throw(result, storage_.Path());
-        inflating_ = true;
-    }
+    decoder_ = MakeEntryDecoder(entry.method, entry.flag, limits_);
+    info_.input.Allocate(CZipInternalInfo::kInputBufferSize);
+    info_.pending = {};
+    info_.compressedConsumed = 0;
     info_.compressedLeft = extent.compressed;
     info_.uncompressedLeft = extent.uncompressed;
     extracting_ = true;
@@ -84,72 +149,64 @@ bool CZipArchive::OpenEntry(std::size_t index) {
 
 std::size_t CZipArchive::ReadEntryData(std::uint8_t* buffer, std::size_t size) {
     if (!extracting_ || size == 0) return 0;
-    z_stream& stream = info_.stream;
     std::size_t space =
         static_cast<std::size_t>(std::min<std::uint64_t>(size, info_.uncompressedLeft));
     std::size_t produced = 0;
     while (space > 0) {
-        if (stream.avail_in == 0 && info_.compressedLeft > 0) {
+        if (info_.pending.empty() && info_.compressedLeft > 0) {
             const auto request = static_cast<std::size_t>(
                 std::min<std::uint64_t>(CZipInternalInfo::kInputBufferSize, info_.compressedLeft));
             const std::size_t got = storage_.Read(info_.input.Data(), request, false);
             info_.compressedLeft -= request;
-            stream.next_in = info_.input.Data();
-            stream.avail_in = static_cast<uInt>(got);
+            info_.pending = {info_.input.Data(), got};
             if (got == 0) return produced;
         }
-        std::size_t made;
-        if (method_ == zip::kMethodStored) {
-            made = std::min<std::size_t>(space, stream.avail_in);
-            if (made == 0) return produced;
-            std::memcpy(buffer + produced, stream.next_in, made);
-            stream.next_in += made;
-            stream.avail_in -= static_cast<uInt>(made);
-        } else {
-            stream.next_out = buffer + produced;
-            stream.avail_out = static_cast<uInt>(std::min<std::size_t>(space, UINT_MAX));
-            const uInt before = stream.avail_out;
-            const int result = inflate(&stream, Z_SYNC_FLUSH);
-            if (result == Z_DATA_ERROR || result == Z_MEM_ERROR || result == Z_BUF_ERROR) {
-                DecompressFailed = true;
+        const DecodeStep step = decoder_->Decode(info_.pending, {buffer + produced, space});
+        info_.pending = info_.pending.subspan(step.consumed);
+        info_.compressedConsumed += step.consumed;
+        info_.uncompressedLeft -= step.produced;
+        space -= step.produced;
+        produced += step.produced;
+        switch (step.status) {
+            case DecodeStep::Status::End:
+                if (untilStreamEnd_) info_.uncompressedLeft = 0;
                 return produced;
-            }
-            made = before - stream.avail_out;
-            if (result == Z_STREAM_END) {
-                info_.uncompressedLeft = untilStreamEnd_ ? 0 : info_.uncompressedLeft - made;
-                return produced + made;
-            }
+            case DecodeStep::Status::DamagedData:
+            case DecodeStep::Status::MemoryLimit:
+                DecompressFailed = true;
+                failure_ = step.status == DecodeStep::Status::MemoryLimit ? Kind::MemoryLimit
+                                                                           : Kind::DamagedData;
+                return produced;
+            case DecodeStep::Status::Progress:
+                // No progress with every byte of the data handed over: the data
+                // ended before the entry did.
+                if (step.consumed == 0 && step.produced == 0 && info_.compressedLeft == 0 &&
+                    info_.pending.empty()) {
+                    return produced;
+                }
+                break;
         }
-        info_.uncompressedLeft -= made;
-        space -= made;
-        produced += made;
     }
     return produced;
 }
 
-bool CZipArchive::CloseEntry(const std::filesystem::path& outputPath) {
+bool CZipArchive::CloseEntry(platform::File& output) {
     if (!extracting_) return false;
-    EndDecompressor();
-    if (!outputPath.empty() && !platform::SetModificationTime(outputPath, entryTime_)) {
-        return false;
-    }
-    centralDir_.CloseFile();
+    decoder_.reset();
+    const bool timed = output.SetModificationTime(entryTime_);
+    output.Close();
+    if (!timed) return false;
     extracting_ = false;
     info_.input.Release();
+    centralDir_.CloseFile();
     return true;
 }
 
 void CZipArchive::AbandonEntry() noexcept {
     if (!extracting_) return;
-    EndDecompressor();
+    decoder_.reset();
     extracting_ = false;
     info_.input.Release();
-}
-
-void CZipArchive::EndDecompressor() noexcept {
-    if (!inflating_) return;
-    inflateEnd(&info_.stream);
-    inflating_ = false;
 }
 
 }  // namespace kelvaro

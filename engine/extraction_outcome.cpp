@@ -7,6 +7,7 @@ const char* OutcomeName(ExtractionOutcome::Kind kind) noexcept {
     switch (kind) {
         case Kind::Verified: return "verified";
         case Kind::CrcMismatch: return "CRC mismatch";
+        case Kind::Unchecked: return "no CRC-32 to check";
         case Kind::CutShort: return "cut short";
         case Kind::DamagedData: return "damaged data";
         case Kind::MemoryLimit: return "memory limit";

@@ -14,6 +14,7 @@ struct ExtractionOutcome {
     enum class Kind {
         Verified,           // written whole: size and CRC-32 equal the entry's
         CrcMismatch,        // written to its size, but the CRC-32 differs
+        Unchecked,          // written to the end of its data; its sizes and CRC-32 were lost
         CutShort,           // the data ended before the entry's size was reached
         DamagedData,        // the decoder failed; what came before is written
         MemoryLimit,        // the stream asked for more memory than an entry may use

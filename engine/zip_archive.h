@@ -1,29 +1,32 @@
 #pragma once
 
-#include <zlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <string>
-#include <unordered_set>
 
 #include "engine/auto_buffer.h"
 #include "engine/central_dir.h"
+#include "engine/entry_decoder.h"
 #include "engine/entry_name_decoder.h"
+#include "engine/extraction_outcome.h"
 #include "engine/file_header.h"
 #include "engine/open_progress.h"
 #include "engine/repair_state.h"
 #include "engine/zip_exception.h"
 #include "engine/zip_storage.h"
+#include "platform/folder.h"
 
 namespace kelvaro {
 
-// The decompression state of the entry being extracted.
+// The reading state of the entry being extracted.
 struct CZipInternalInfo {
     static constexpr std::size_t kInputBufferSize = 16384;
     CAutoBuffer input;
-    z_stream stream{};
+    std::span<const std::uint8_t> pending;  // read, not yet taken by the decoder
+    std::uint64_t compressedConsumed = 0;
     std::uint64_t compressedLeft = 0;
     std::uint64_t uncompressedLeft = 0;
 };
@@ -52,13 +55,19 @@ public:
     // Copies the entry, its name with "\" separators; false for a bad index.
     bool GetEntryInfo(std::size_t index, CFileHeader& entry) const;
     // Writes the entry under destinationFolder at its relative path, as much
-    // of its data as decompresses. True when written, written in part, or
-    // passed over by the skip rules; false when not started. Raises
-    // CZipException for an unsupported method, a cut local header, a
-    // disagreeing data descriptor (after the file is written) or a
-    // decompressor that cannot start, and passes on file errors.
+    // of its data as decodes, and records what became of it (LastOutcome).
+    // Nothing beneath destinationFolder is reached through a symbolic link.
+    // Empty files and folders are made; encrypted entries and unknown methods
+    // are not written. True when written, written in part, or passed over;
+    // false when not started. Raises CZipException for a cut local header, a
+    // disagreeing data descriptor (after the file is written, its outcome
+    // recorded) or a decoder that cannot start, and passes on file errors.
     bool ExtractEntry(std::size_t index, const std::filesystem::path& destinationFolder,
                       std::size_t bufferSize);
+    // What the last ExtractEntry did, also when it raised.
+    const ExtractionOutcome& LastOutcome() const noexcept { return outcome_; }
+    // What a single entry's decoder may allocate.
+    void SetDecoderLimits(const DecoderLimits& limits) { limits_ = limits; }
     // Forgets the entries and closes the file, abandoning an entry left open.
     void CloseArchive(bool discard) noexcept;
 
@@ -72,26 +81,28 @@ public:
 private:
     bool OpenEntry(std::size_t index);
     std::size_t ReadEntryData(std::uint8_t* buffer, std::size_t size);
-    bool CloseEntry(const std::filesystem::path& outputPath);
+    // Sets the file's time, closes it and ends the entry (checking its data
+    // descriptor).
+    bool CloseEntry(platform::File& output);
     void AbandonEntry() noexcept;
-    void EndDecompressor() noexcept;
 
-    static void* Allocate(void* opaque, unsigned count, unsigned size);
-    static void Free(void* opaque, void* block);
+    bool Skip(std::string why);
+    bool NotCreated(std::string why);
+    static platform::Folder OutputFolder(const std::filesystem::path& destinationFolder,
+                                         const std::filesystem::path& relative);
 
     EntryNameDecoder names_;
     CZipStorage storage_;
     CCentralDir centralDir_;
     CZipInternalInfo info_;
     OpenProgressListener listener_;
+    DecoderLimits limits_;
+    std::unique_ptr<EntryDecoder> decoder_;
+    ExtractionOutcome outcome_;
+    ExtractionOutcome::Kind failure_ = ExtractionOutcome::Kind::DamagedData;
     bool extracting_ = false;
-    bool inflating_ = false;
     bool untilStreamEnd_ = false;
-    std::uint16_t method_ = 0;
     std::time_t entryTime_ = 0;
-    // Blocks the decompressor holds, released at destruction if an entry was
-    // abandoned with its stream still open.
-    std::unordered_set<void*> allocations_;
 };
 
 }  // namespace kelvaro

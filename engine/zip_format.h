@@ -38,6 +38,7 @@ namespace descriptor {
 inline constexpr std::size_t kCrc = 4, kCompressedSize = 8, kUncompressedSize = 12;
 }
 
+inline constexpr std::uint16_t kFlagEncrypted = 0x0001;
 inline constexpr std::uint16_t kFlagDataDescriptor = 0x0008;
 inline constexpr std::uint16_t kFlagUtf8Name = 0x0800;
 inline constexpr std::uint16_t kMethodStored = 0;

@@ -63,12 +63,13 @@ File File::OpenWithFlags(const std::filesystem::path& path, int flags, const cha
 }
 
 File File::OpenForReading(const std::filesystem::path& path) {
-    File file = OpenWithFlags(path, O_RDONLY, "open");
-    // A folder opens for reading on Linux but is no file to read.
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    File file = OpenWithFlags(path, O_RDONLY | O_NONBLOCK, "open");
     struct stat status {};
-    if (::fstat(file.fd_, &status) == 0 && S_ISDIR(status.st_mode)) {
-        throw FileError("open", path, EISDIR);
-    }
+    if (::fstat(file.fd_, &status) != 0) throw FileError("stat", path, errno);
+    if (S_ISDIR(status.st_mode)) throw FileError("open", path, EISDIR);
+    if (!S_ISREG(status.st_mode)) throw FileError("open", path, ENXIO);
+    ::fcntl(file.fd_, F_SETFL, ::fcntl(file.fd_, F_GETFL) & ~O_NONBLOCK);
     return file;
 }
 
@@ -116,6 +117,13 @@ void File::Write(const void* buffer, std::size_t n) {
         bytes += put;
         n -= static_cast<std::size_t>(put);
     }
+}
+
+bool File::SetModificationTime(std::time_t modified) noexcept {
+    struct timespec times[2] = {};
+    times[0].tv_nsec = UTIME_NOW;
+    times[1].tv_sec = modified;
+    return ::futimens(fd_, times) == 0;
 }
 
 bool File::TryLockExclusive() { return ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }

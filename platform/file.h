@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -32,8 +33,14 @@ public:
     File& operator=(const File&) = delete;
     ~File();
 
-    // Opens an existing file for reading only. Throws FileError when it cannot.
+    // Opens an existing regular file for reading only. Throws FileError when it
+    // cannot, and for a folder, a FIFO or a device (EISDIR, ENXIO): reading
+    // those would fail or wait for ever.
     static File OpenForReading(const std::filesystem::path& path);
+    // Takes ownership of an open descriptor.
+    static File Adopt(int fd, std::filesystem::path path) noexcept {
+        return File(fd, std::move(path));
+    }
     // Creates or truncates a file for writing, with permissions from the umask.
     static File CreateForWriting(const std::filesystem::path& path);
     // Opens for appending, creating the file when missing.
@@ -49,6 +56,8 @@ public:
     std::uint64_t Seek(std::int64_t offset, Origin origin);
     std::uint64_t Length() const;
     void Write(const void* buffer, std::size_t n);
+    // Sets the last modification time and stamps the last access with now.
+    bool SetModificationTime(std::time_t modified) noexcept;
 
     // Takes an advisory exclusive lock without waiting; false when another holds one.
     bool TryLockExclusive();

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+
+#include "engine/extraction_outcome.h"
+#include "engine/file_header.h"
 
 namespace kelvaro {
 
@@ -19,6 +23,10 @@ class SaveHost {
     virtual void ShowArchiveNumber(int number) = 0;
     virtual void ShowArchiveCount(int count) = 0;
     virtual void ShowDestinationFolder(const std::filesystem::path& folder) = 0;  // control 1020
+    // What became of entry `index` of the archive being saved (its name with
+    // "\" separators), once its extraction has ended, also when it raised.
+    virtual void EntrySaved(std::size_t /*index*/, const CFileHeader& /*entry*/,
+                            const ExtractionOutcome& /*outcome*/) {}
     // Raises the saving-done flag and requests a repaint. Not called when the
     // save ended early.
     virtual void SavingDone() = 0;

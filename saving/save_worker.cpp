@@ -153,6 +153,9 @@ SaveWorker::Outcome SaveWorker::ExtractAll(const std::filesystem::path& archiveP
         } catch (...) {
             // A damaged entry keeps what was written of it; the others are still saved.
         }
+        CFileHeader entry;
+        archive_.GetEntryInfo(j, entry);
+        host_.EntrySaved(j, entry, archive_.LastOutcome());
         if (!current) {
             const int percent = EntryProgress(j + 1, count, base, j + 1 == count);
             if (OverallMirrorsCurrent()) SetOverall(percent);

@@ -154,18 +154,6 @@ TEST_F(Extraction, BlankedExtraFieldLengthsAreCorrected) {
     }
 }
 
-TEST_F(Extraction, UnsupportedMethodRaisesAndCreatesNothing) {
-    std::string bytes = test::ZipWriter().Add("b.bz2", "data", 0).Build(false);
-    test::Put16(bytes, 8, 12);
-    try {
-        Extract(bytes);
-        ADD_FAILURE() << "method 12 must raise";
-    } catch (const CZipException& error) {
-        EXPECT_EQ(error.Cause(), CZipException::badZipFile);
-    }
-    EXPECT_TRUE(OutputFiles().empty());
-}
-
 TEST_F(Extraction, ADisagreeingDescriptorRaisesAfterTheFileIsWritten) {
     test::Entry entry;
     entry.name = "d.txt";
