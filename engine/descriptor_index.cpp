@@ -6,11 +6,13 @@
 namespace kelvaro {
 namespace {
 
-// Positions are found in order, so a stable sort keeps the first descriptor
-// for each data start in front.
+// Ties on the data start are ordered by position, which keeps the first
+// descriptor for each data start in front. The sort works in place and the
+// spare room of the growth goes back: a file of nothing but descriptor
+// signatures costs 16 bytes per form and signature, not a multiple of that.
 void SortByDataStart(std::vector<std::pair<std::uint64_t, std::uint64_t>>& index) {
-    std::stable_sort(index.begin(), index.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(index.begin(), index.end());
+    index.shrink_to_fit();
 }
 
 }  // namespace
@@ -23,10 +25,13 @@ void DescriptorIndex::Build(ScanReader& reader) {
         // A descriptor cut off by the end of the file belongs to no entry.
         const auto bytes = reader.View(position, zip::kZip64DescriptorSize);
         const std::uint8_t* size = bytes.data() + zip::descriptor::kCompressedSize;
-        if (bytes.size() >= zip::kDescriptorSize && zip::Read32(size) <= position) {
+        // Entry data always follows a 30-byte local header.
+        if (bytes.size() >= zip::kDescriptorSize &&
+            zip::Read32(size) + zip::kLocalHeaderSize <= position) {
             narrow_.emplace_back(position - zip::Read32(size), position);
         }
-        if (bytes.size() == zip::kZip64DescriptorSize && zip::Read64(size) <= position) {
+        if (bytes.size() == zip::kZip64DescriptorSize && position >= zip::kLocalHeaderSize &&
+            zip::Read64(size) <= position - zip::kLocalHeaderSize) {
             wide_.emplace_back(position - zip::Read64(size), position);
         }
         ++position;

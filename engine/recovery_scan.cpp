@@ -44,7 +44,7 @@ RecoveryScan::ChainWalk RecoveryScan::WalkLocalChain() {
     nextReport_ = 0;
     position_ = 0;
     while (position_ < length_) {
-        const std::uint64_t found = reader_.Find(position_, length_, zip::kLocalHeaderSignature);
+        const std::uint64_t found = FindWholeLocalHeader();
         const std::uint64_t done = resume_;
         const std::uint64_t reports =
             Report(position_, std::min(found + 1, length_), ReportedDone::ResumePosition);
@@ -87,6 +87,14 @@ void RecoveryScan::RunAdvance() {
     ReadMergedOffsets();
 }
 
+std::uint64_t RecoveryScan::FindWholeLocalHeader() {
+    const std::uint64_t found = reader_.Find(position_, length_, zip::kLocalHeaderSignature);
+    // A header whose fixed part is cut by the end of the file is where a cut
+    // download ends: the scan ends there as at the end of the file, keeping
+    // what it found. Any later signature would be cut too.
+    return length_ - found < zip::kLocalHeaderSize ? length_ : found;
+}
+
 std::uint64_t RecoveryScan::Report(std::uint64_t from, std::uint64_t end, ReportedDone done) {
     if (!listener_) return 0;
     std::uint64_t reports = 0;
@@ -124,7 +132,7 @@ void RecoveryScan::LocalOffsetScan() {
     nextReport_ = 0;
     position_ = 0;
     while (position_ < length_) {
-        const std::uint64_t found = reader_.Find(position_, length_, zip::kLocalHeaderSignature);
+        const std::uint64_t found = FindWholeLocalHeader();
         Report(position_, std::min(found + 1, length_), ReportedDone::Position);
         if (found >= length_) break;
         LocalOffsetRead(found);
@@ -150,15 +158,38 @@ void RecoveryScan::ReadMergedOffsets() {
     // The scan found the local headers in file order, so they can be searched
     // in place; only the positions that central headers add need a set.
     std::unordered_set<std::uint64_t> added;
-    for (const std::uint64_t offset : centralOffsets_) {
-        if (std::binary_search(localOffsets_.begin(), localOffsets_.end(), offset)) continue;
+    for (const CentralOffset& central : centralOffsets_) {
+        const std::uint64_t offset = central.offset;
+        if (FoundByLocalScan(central)) continue;
         if (!added.insert(offset).second) continue;
+        // A header cut by the end of the file holds no entry; the others still do.
+        if (offset < length_ && length_ - offset < zip::kLocalHeaderSize) continue;
         // Whatever stands at a position a central header names is read as a
         // local header: its signature may be the damage that hid it from the scan.
         EntryRead(offset, table_.emplace_back());
     }
     localOffsets_.clear();
     centralOffsets_.clear();
+}
+
+std::string RecoveryScan::DecodeName(std::uint64_t at, std::uint16_t nameLength,
+                                     std::uint16_t extraLength, std::uint16_t flag) {
+    // One view for both: a second one could move the window under the first.
+    const auto bytes = reader_.View(at, std::size_t{nameLength} + extraLength);
+    const auto name = bytes.first(std::min<std::size_t>(nameLength, bytes.size()));
+    return names_.Decode(name, flag, bytes.subspan(name.size()));
+}
+
+bool RecoveryScan::FoundByLocalScan(const CentralOffset& central) const {
+    constexpr std::uint64_t k4GiB = std::uint64_t{1} << 32;
+    const auto found = [this](std::uint64_t offset) {
+        return std::binary_search(localOffsets_.begin(), localOffsets_.end(), offset);
+    };
+    if (central.wide) return found(central.offset);
+    for (std::uint64_t offset = central.offset; offset < length_; offset += k4GiB) {
+        if (found(offset)) return true;
+    }
+    return false;
 }
 
 const CFileHeader& RecoveryScan::EntryRead(std::uint64_t position, CFileHeader& entry) {
@@ -181,8 +212,8 @@ const CFileHeader& RecoveryScan::EntryRead(std::uint64_t position, CFileHeader& 
     const bool named = entry.fileNameLength <= zip::kMaxNameLength;
     nameSkip_ = named ? entry.fileNameLength : 0;
     if (named) {
-        entry.fileName = names_.Decode(
-            reader_.View(position + zip::kLocalHeaderSize, entry.fileNameLength), entry.flag);
+        entry.fileName = DecodeName(position + zip::kLocalHeaderSize, entry.fileNameLength,
+                                    entry.extraFieldLength, entry.flag);
         Lookback(position);
     }
     ResolveStreamedSizes(position, entry);
@@ -206,20 +237,21 @@ void RecoveryScan::CentralNameRead(std::uint64_t position) {
         return;
     }
     nameSkip_ = nameLength;
-    std::string name =
-        names_.Decode(reader_.View(position + zip::kCentralHeaderSize, nameLength),
-                      zip::Read16(header.data() + zip::central::kFlag));
+    std::string name = DecodeName(position + zip::kCentralHeaderSize, nameLength,
+                                  zip::Read16(header.data() + zip::central::kExtraLength),
+                                  zip::Read16(header.data() + zip::central::kFlag));
     Lookback(position);
     const zip::CentralSizes sizes = CentralSizesOf(position, header);
-    centralRecords_.push_back(
-        {sizes.compressedSize, nameLength, sizes.localHeaderOffset, std::move(name)});
+    centralRecords_.push_back({sizes.compressedSize, nameLength, sizes.localHeaderOffset,
+                               sizes.wideOffset, std::move(name)});
 }
 
 void RecoveryScan::CentralOffsetRead(std::uint64_t position) {
     std::array<std::uint8_t, zip::kCentralHeaderSize> header{};
     reader_.ReadRecord(position, header);
     nameSkip_ = zip::Read16(header.data() + zip::central::kNameLength);
-    centralOffsets_.push_back(CentralSizesOf(position, header).localHeaderOffset);
+    const zip::CentralSizes sizes = CentralSizesOf(position, header);
+    centralOffsets_.push_back({sizes.localHeaderOffset, sizes.wideOffset});
 }
 
 void RecoveryScan::ApplyLocalZip64(std::uint64_t position, CFileHeader& entry) {
@@ -278,7 +310,9 @@ void RecoveryScan::ResolveStreamedSizes(std::uint64_t headerPosition, CFileHeade
 void RecoveryScan::MatchName(CFileHeader& entry) {
     if (nextCentralRecord_ >= centralRecords_.size()) return;
     CentralRecord& record = centralRecords_[nextCentralRecord_++];
-    if (record.localHeaderOffset == entry.localHeaderOffset &&
+    const std::uint64_t position =
+        record.wideOffset ? entry.localHeaderOffset : entry.localHeaderOffset & 0xFFFFFFFF;
+    if (record.localHeaderOffset == position &&
         record.compressedSize == entry.compressedSize &&
         record.nameLength == entry.fileNameLength && record.name != entry.fileName) {
         entry.fileName = std::move(record.name);

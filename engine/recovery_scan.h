@@ -24,8 +24,8 @@ namespace kelvaro {
 // Advance: read an entry at every local header the scan finds, then at every
 // further position that a central header names.
 //
-// Raises CZipException (bad archive) when a record is cut by the end of the
-// file; the table then holds the entries appended so far.
+// A local header cut by the end of the file ends the scan as the end of the
+// file would.
 class RecoveryScan {
 public:
     RecoveryScan(ScanReader& reader, const EntryNameDecoder& names,
@@ -38,7 +38,12 @@ private:
         std::uint64_t compressedSize;
         std::uint16_t nameLength;
         std::uint64_t localHeaderOffset;
+        bool wideOffset;
         std::string name;
+    };
+    struct CentralOffset {
+        std::uint64_t offset;
+        bool wide;
     };
     enum class ReportedDone { ResumePosition, Position };
 
@@ -63,8 +68,15 @@ private:
     void LocalOffsetScan();
     void CentralOffsetScan();
     void ReadMergedOffsets();
+    // Whether the local scan found a header at the offset a central header
+    // names: the very position, or for a 32-bit offset any position with
+    // those low 32 bits.
+    bool FoundByLocalScan(const CentralOffset& central) const;
 
     const CFileHeader& EntryRead(std::uint64_t position, CFileHeader& entry);
+    // The name of the header whose name starts at `at`, its extra field after it.
+    std::string DecodeName(std::uint64_t at, std::uint16_t nameLength, std::uint16_t extraLength,
+                           std::uint16_t flag);
     void CentralNameRead(std::uint64_t position);
     void LocalOffsetRead(std::uint64_t position);
     void CentralOffsetRead(std::uint64_t position);
@@ -76,6 +88,9 @@ private:
     void ResolveStreamedSizes(std::uint64_t headerPosition, CFileHeader& entry);
     void MatchName(CFileHeader& entry);
 
+    // The next local header signature at or after position_ whose 30 fixed
+    // bytes lie inside the file; the file's length when there is none.
+    std::uint64_t FindWholeLocalHeader();
     void JumpPastLocalHeader(std::uint64_t position);
     void JumpPastCentralHeader(std::uint64_t position);
     // Makes the reports due before testing each position of [from, end) and
@@ -97,7 +112,7 @@ private:
     std::vector<CentralRecord> centralRecords_;
     std::size_t nextCentralRecord_ = 0;
     std::vector<std::uint64_t> localOffsets_;
-    std::vector<std::uint64_t> centralOffsets_;
+    std::vector<CentralOffset> centralOffsets_;
 };
 
 }  // namespace kelvaro

@@ -55,6 +55,9 @@ std::span<const std::uint8_t> ScanReader::Peek(std::uint64_t position, std::size
     // ahead, so a search landing after a long jump reads a small block.
     if (!inside) Fill(position, minimum);
     const auto offset = static_cast<std::size_t>(position - windowStart_);
+    // A file that shrank under the scan fills less than asked: the bytes
+    // beyond what was read are left over from an earlier window.
+    if (offset >= windowSize_) return {};
     return {window_.data() + offset, std::min(wanted, windowSize_ - offset)};
 }
 

@@ -37,7 +37,7 @@ struct CZipInternalInfo {
 class CZipArchive {
 public:
     // codePage names the legacy code page of names that are not UTF-8 (an
-    // iconv name; CP1252 when empty or unknown).
+    // iconv name; CP437 when empty or unknown).
     explicit CZipArchive(const std::string& codePage = {});
     CZipArchive(const CZipArchive&) = delete;
     CZipArchive& operator=(const CZipArchive&) = delete;

@@ -47,6 +47,9 @@ inline constexpr std::uint16_t kMethodDeflated = 8;
 // A 32-bit field holding this says: the real value is in the Zip64 block.
 inline constexpr std::uint32_t kZip64Marker = 0xFFFFFFFF;
 inline constexpr std::uint16_t kZip64ExtraId = 0x0001;
+// Info-ZIP's Unicode Path field: version 1, the CRC-32 of the header's name
+// bytes, then the name in UTF-8.
+inline constexpr std::uint16_t kUnicodePathExtraId = 0x7075;
 
 inline std::uint16_t Read16(const std::uint8_t* p) noexcept {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));

@@ -13,7 +13,8 @@ bool IsValidUtf8(std::span<const std::uint8_t> bytes) noexcept;
 std::string RepairUtf8(std::span<const std::uint8_t> bytes);
 
 // Converts text of a legacy code page to UTF-8 through iconv. An empty or unknown
-// code page name means CP1252. Bytes the code page cannot map become U+FFFD:
+// code page name means CP437, the ZIP format's own (DOS-era tools and Windows'
+// built-in zip write OEM names). Bytes the code page cannot map become U+FFFD:
 // decoding never fails. Not safe for use by two threads at once.
 class CodePageDecoder {
 public:

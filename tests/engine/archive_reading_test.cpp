@@ -11,6 +11,7 @@
 namespace kelvaro {
 namespace {
 
+namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 constexpr RepairMode kBothModes[] = {RepairMode::Quick, RepairMode::Advance};
 
@@ -128,28 +129,55 @@ TEST_F(ArchiveReading, AnOverlongNameLeavesTheEntryNamelessAndTheScanResumesAfte
               (Names{name}));
 }
 
-TEST_F(ArchiveReading, FilesWithoutAWholeRecordGiveNoEntriesOrTheArchiveError) {
+TEST_F(ArchiveReading, FilesWithoutAWholeRecordGiveNoEntries) {
     for (RepairMode mode : kBothModes) {
         EXPECT_TRUE(test::ReadEntries(dir_.Write("tiny", "PK\x03"), mode).empty());
         EXPECT_TRUE(test::ReadEntries(dir_.Write("noise", test::RandomBytes(100000, 3)), mode)
                         .empty());
         EXPECT_TRUE(test::ReadEntries(dir_ / "missing.zip", mode).empty());
-
         // A local header signature 10 bytes before the end: its record is cut.
-        SetRepairMode(mode);
-        CZipArchive archive;
         const std::string cut = std::string(100, 'x') + "PK\x03\x04" + "123456";
-        try {
-            archive.OpenArchive(dir_.Write("cut", cut), 0, 1, 0);
-            ADD_FAILURE() << "a cut record must raise the archive error";
-        } catch (const CZipException& error) {
-            EXPECT_EQ(error.Cause(), CZipException::badZipFile);
-            EXPECT_EQ(error.Path(), (dir_ / "cut").string());
+        EXPECT_TRUE(test::ReadEntries(dir_.Write("cut", cut), mode).empty());
+    }
+}
+
+TEST_F(ArchiveReading, AHeaderCutByTheEndOfTheFileKeepsEveryEarlierEntry) {
+    test::ZipWriter writer;
+    writer.Add("one.txt", "first").Add("two.txt", "second", 0).Add("three.txt", "third");
+    const std::string bytes = writer.Build();
+    const std::uint64_t last = writer.LastLayout().local[2];
+    for (RepairMode mode : kBothModes) {
+        for (std::uint64_t kept = 0; kept < 30; ++kept) {
+            const std::string cut = bytes.substr(0, last + kept);
+            EXPECT_EQ(test::EntryNames(dir_.Write("cut.zip", cut), mode),
+                      (Names{"one.txt", "two.txt"}))
+                << "cut " << kept << " bytes into the header";
         }
-        archive.CloseArchive(true);
-        EXPECT_EQ(archive.EntryCount(), 0u);
-        archive.OpenArchive(dir_.Write("ok.zip", test::ZipWriter().Add("a", "a").Build()), 0, 1, 0);
-        EXPECT_EQ(archive.EntryCount(), 1u) << "a closed facade opens the next archive";
+    }
+}
+
+TEST_F(ArchiveReading, AFileThatShrinksWhileItIsScannedGivesNoEntriesFromOldBytes) {
+    test::ZipWriter writer;
+    for (int i = 0; i < 3000; ++i) writer.Add("f" + std::to_string(i), test::RandomBytes(700, static_cast<std::uint32_t>(i)), 0);
+    const fs::path path = dir_.Write("shrinking.zip", writer.Build());
+    constexpr std::uint64_t kShrunk = 100000;
+    for (RepairMode mode : kBothModes) {
+        SetRepairMode(mode);
+        dir_.Write("shrinking.zip", writer.Build());
+        CZipArchive archive;
+        archive.SetOpenProgressListener([&](std::uint64_t, std::uint64_t) {
+            if (fs::file_size(path) > kShrunk) fs::resize_file(path, kShrunk);
+            return 0;
+        });
+        try {
+            archive.OpenArchive(path, 0, 1, 0);
+        } catch (const CZipException&) {
+        }
+        for (std::size_t i = 0; i < archive.EntryCount(); ++i) {
+            CFileHeader entry;
+            archive.GetEntryInfo(i, entry);
+            EXPECT_LT(entry.localHeaderOffset, kShrunk) << entry.fileName;
+        }
     }
 }
 
@@ -191,9 +219,10 @@ TEST_F(ArchiveReading, NamesAreUtf8WhenTheySayOrAreValidElseTheConfiguredCodePag
     } cases[] = {
         {"caf\xC3\xA9.txt", 0x0800, "", "caf\xC3\xA9.txt"},
         {"caf\xC3\xA9.txt", 0, "", "caf\xC3\xA9.txt"},
-        {"caf\xE9.txt", 0, "", "caf\xC3\xA9.txt"},            // CP1252 by default
-        {"caf\xE9.txt", 0, "no-such-page", "caf\xC3\xA9.txt"},
-        {"caf\x82.txt", 0, "CP437", "caf\xC3\xA9.txt"},
+        {"caf\x82.txt", 0, "", "caf\xC3\xA9.txt"},            // CP437 by default
+        {"caf\x82.txt", 0, "no-such-page", "caf\xC3\xA9.txt"},
+        {"caf\xE9.txt", 0, "CP1252", "caf\xC3\xA9.txt"},
+        {"\xE9", 0, "", "\xCE\x98"},                           // CP437's theta
         {"caf\xE9.txt", 0x0800, "", "caf\xEF\xBF\xBD.txt"},  // says UTF-8, is not
         {"a\x81z", 0, "CP1252", "a\xEF\xBF\xBDz"},            // a hole in the code page
     };
@@ -206,6 +235,39 @@ TEST_F(ArchiveReading, NamesAreUtf8WhenTheySayOrAreValidElseTheConfiguredCodePag
         EXPECT_EQ(test::ReadEntries(path, RepairMode::Quick, c.codePage).at(0).fileName,
                   c.expected)
             << c.codePage;
+    }
+}
+
+// Info-ZIP's Unicode Path field, made from the given name bytes.
+std::string UnicodePath(const std::string& nameBytes, const std::string& utf8) {
+    std::string block(9, '\0');
+    test::Put16(block, 0, 0x7075);
+    test::Put16(block, 2, static_cast<std::uint16_t>(5 + utf8.size()));
+    block[4] = '\x01';
+    test::Put32(block, 5, test::Crc32(nameBytes));
+    return block + utf8;
+}
+
+TEST_F(ArchiveReading, UnicodePathFieldsNameTheEntryWhenTheyFitTheName) {
+    const std::string legacy = "\x8E" "ber.txt";  // reads as "Äber.txt" in CP437
+    const struct {
+        std::string extra;
+        std::string expected;
+    } cases[] = {
+        {UnicodePath(legacy, "\xC3\x9C" "ber.txt"), "\xC3\x9C" "ber.txt"},
+        {UnicodePath("renamed.txt", "\xC3\x9C" "ber.txt"), "\xC3\x84" "ber.txt"},  // stale: CP437
+        {std::string("\x0A\x00\x02\x00xy", 6) + UnicodePath(legacy, "\xC3\x9C" "ber.txt"),
+         "\xC3\x9C" "ber.txt"},  // after another field
+    };
+    for (const auto& c : cases) {
+        test::Entry entry;
+        entry.name = legacy;
+        entry.data = "d";
+        entry.extra = c.extra;
+        const auto path = dir_.Write("u.zip", test::ZipWriter().Add(entry).Build());
+        for (RepairMode mode : kBothModes) {
+            EXPECT_EQ(test::ReadEntries(path, mode).at(0).fileName, c.expected);
+        }
     }
 }
 

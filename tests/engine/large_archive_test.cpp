@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/zip_archive.h"
+#include <fstream>
+
 #include "tests/support/large_archive.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/zip_writer.h"
 
 namespace kelvaro {
 namespace {
@@ -48,6 +51,44 @@ TEST(LargeArchive, EntriesBeyond4GiBAreReadAndWrittenWhole) {
     ASSERT_EQ(archive.EntryCount(), 1u);
     EXPECT_TRUE(archive.ExtractEntry(0, dir / "out", 65535));
     EXPECT_EQ(fs::file_size(dir / "out/zeros.bin"), cut - large.zerosDataStart);
+}
+
+// Writers without Zip64 support keep going past 4 GiB and store only the low
+// 32 bits of each offset in the central directory.
+TEST(LargeArchive, ThirtyTwoBitCentralOffsetsPast4GiBNameTheirHeaders) {
+    test::ZipWriter writer;
+    writer.Add("aaaaa.txt", "A", 0).Add("bbbbb.txt", "B", 0);
+    std::string bytes = writer.Build();
+    const test::Layout layout = writer.LastLayout();
+    constexpr std::uint64_t kMoved = std::uint64_t{1} << 32;
+    // The central headers name the entries differently, as a rename would.
+    for (std::size_t i = 0; i < 2; ++i) {
+        bytes.replace(layout.central[i] + 46, 9, i == 0 ? "first.txt" : "later.txt");
+    }
+    test::TempDir dir;
+    const fs::path path = dir / "moved.zip";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(layout.local[1]));
+        out.seekp(static_cast<std::streamoff>(kMoved + layout.local[1]));
+        out.write(bytes.data() + layout.local[1],
+                  static_cast<std::streamsize>(bytes.size() - layout.local[1]));
+    }
+    SetRepairMode(RepairMode::Quick);
+    CZipArchive archive;
+    archive.OpenArchive(path, 0, 1, 0);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < archive.EntryCount(); ++i) {
+        CFileHeader entry;
+        archive.GetEntryInfo(i, entry);
+        names.push_back(entry.fileName);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"first.txt", "later.txt"}));
+
+    archive.CloseArchive(true);
+    SetRepairMode(RepairMode::Advance);
+    archive.OpenArchive(path, 0, 1, 0);
+    EXPECT_EQ(archive.EntryCount(), 2u) << "no entry is read at the low 32 bits of an offset";
 }
 
 }  // namespace

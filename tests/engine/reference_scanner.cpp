@@ -36,12 +36,13 @@ public:
             resume_ = 0;
             LocalScan(true);
         } else {
-            std::vector<std::uint64_t> local, central;
+            std::vector<std::uint64_t> local;
+            std::vector<std::pair<std::uint64_t, bool>> central;
             next_ = 0;
             position_ = 0;
             while (position_ < length_) {
                 Report(position_);
-                if (Matches(position_, zip::kLocalHeaderSignature)) {
+                if (WholeLocalHeaderAt(position_)) {
                     const Bytes h = Record(position_, 30);
                     CFileHeader e = Fill(h, position_);
                     nameSkip_ = e.fileNameLength <= 500 ? e.fileNameLength : 0;
@@ -60,16 +61,22 @@ public:
                 Report(position_);
                 if (Matches(position_, zip::kCentralHeaderSignature)) {
                     const Bytes h = Record(position_, 46);
-                    central.push_back(CentralValues(h, position_)[2]);
+                    const auto values = CentralValues(h, position_);
+                    central.emplace_back(values[2], values[3] == 1);
                     Jump(46 + zip::Read16(&h[28]));
                 } else {
                     ++position_;
                 }
             }
-            for (auto offset : central) {
+            const std::size_t found = local.size();
+            for (auto [offset, wide] : central) {
                 bool known = false;
-                for (auto l : local) known = known || l == offset;
-                if (!known) local.push_back(offset);
+                for (std::size_t i = 0; i < found; ++i) {
+                    known = known || SamePosition(local[i], offset, wide);
+                }
+                for (std::size_t i = found; i < local.size(); ++i) known = known || local[i] == offset;
+                const bool cut = offset < length_ && offset + 30 > length_;
+                if (!known && !cut) local.push_back(offset);
             }
             for (auto offset : local) {
                 out_.entries.emplace_back();
@@ -96,14 +103,16 @@ private:
         return b;
     }
 
-    std::string Name(std::uint64_t p, std::size_t n, std::uint16_t flag) {
-        Bytes b(n, 0);
+    // The name at p, read with the extra field of length m after it.
+    std::string Name(std::uint64_t p, std::size_t n, std::size_t m, std::uint16_t flag) {
+        Bytes b(n + m, 0);
         std::size_t got = 0;
         if (p < length_) {
             storage_.Seek(static_cast<std::int64_t>(p), CBigFile::Origin::Begin);
-            got = storage_.Read(b.data(), n, false);
+            got = storage_.Read(b.data(), n + m, false);
         }
-        return names_.Decode({b.data(), got}, flag);
+        const std::size_t name = std::min(n, got);
+        return names_.Decode({b.data(), name}, flag, {b.data() + name, got - name});
     }
 
     void Report(std::uint64_t p, bool doneIsResume = false) {
@@ -165,23 +174,35 @@ private:
         return e;
     }
 
-    // Uncompressed size, compressed size and local header offset of a central header.
-    std::array<std::uint64_t, 3> CentralValues(const Bytes& h, std::uint64_t p) {
-        std::array<std::uint64_t, 3> values{zip::Read32(&h[24]), zip::Read32(&h[20]),
-                                            zip::Read32(&h[42])};
+    // Uncompressed size, compressed size and local header offset of a central
+    // header, and 1 when the offset came from its Zip64 block.
+    std::array<std::uint64_t, 4> CentralValues(const Bytes& h, std::uint64_t p) {
+        std::array<std::uint64_t, 4> values{zip::Read32(&h[24]), zip::Read32(&h[20]),
+                                            zip::Read32(&h[42]), 0};
         if (values[0] != 0xFFFFFFFF && values[1] != 0xFFFFFFFF && values[2] != 0xFFFFFFFF) {
             return values;
         }
         const auto block = Zip64Block(p + 46 + zip::Read16(&h[28]), zip::Read16(&h[30]));
         if (!block) return values;
         std::size_t at = 0;
-        for (auto& value : values) {
-            if (value != 0xFFFFFFFF) continue;
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (values[i] != 0xFFFFFFFF) continue;
             if (at + 8 > block->size()) break;
-            value = zip::Read64(&(*block)[at]);
+            values[i] = zip::Read64(&(*block)[at]);
             at += 8;
+            if (i == 2) values[3] = 1;
         }
         return values;
+    }
+
+    // A 32-bit central offset holds only the low 32 bits of a position.
+    static bool SamePosition(std::uint64_t local, std::uint64_t central, bool wide) {
+        return (wide ? local : local & 0xFFFFFFFF) == central;
+    }
+
+    // A header whose 30 fixed bytes are cut by the end of the file is no header.
+    bool WholeLocalHeaderAt(std::uint64_t p) {
+        return Matches(p, zip::kLocalHeaderSignature) && p + 30 <= length_;
     }
 
     // The streamed entry's own descriptor: searched position by position,
@@ -213,12 +234,12 @@ private:
             return;
         }
         nameSkip_ = e.fileNameLength;
-        e.fileName = Name(p + 30, e.fileNameLength, e.flag);
+        e.fileName = Name(p + 30, e.fileNameLength, e.extraFieldLength, e.flag);
         Lookback(p);
         Resolve(p, e);
         if (matchNames && nextRecord_ < records_.size()) {
             const CFileHeader& r = records_[nextRecord_++];
-            if (r.localHeaderOffset == e.localHeaderOffset &&
+            if (SamePosition(e.localHeaderOffset, r.localHeaderOffset, r.zip64) &&
                 r.compressedSize == e.compressedSize && r.fileNameLength == e.fileNameLength &&
                 r.fileName != e.fileName) {
                 e.fileName = r.fileName;
@@ -231,7 +252,7 @@ private:
         position_ = 0;
         while (position_ < length_) {
             Report(position_, true);
-            if (Matches(position_, zip::kLocalHeaderSignature)) {
+            if (WholeLocalHeaderAt(position_)) {
                 CFileHeader scratch;
                 CFileHeader& e = keep ? out_.entries.emplace_back() : scratch;
                 EntryRead(position_, e, keep);
@@ -251,12 +272,13 @@ private:
         } else {
             nameSkip_ = n;
             CFileHeader r;
-            r.fileName = Name(p + 46, n, zip::Read16(&h[8]));
+            r.fileName = Name(p + 46, n, zip::Read16(&h[30]), zip::Read16(&h[8]));
             Lookback(p);
             const auto values = CentralValues(h, p);
             r.compressedSize = values[1];
             r.fileNameLength = n;
             r.localHeaderOffset = values[2];
+            r.zip64 = values[3] == 1;  // here: the offset is a 64-bit value
             records_.push_back(r);
         }
         Jump(46 + nameSkip_);

@@ -120,7 +120,8 @@ std::string ZipWriter::Build(bool withCentralDirectory) {
         Append16(c, e.time);
         Append16(c, e.date);
         const std::string centralExtra =
-            e.zip64 ? Zip64Block({e.data.size(), packed.size(), offset}) : std::string();
+            (e.zip64 ? Zip64Block({e.data.size(), packed.size(), offset}) : std::string()) +
+            e.extra;
         Append32(c, crc);
         Append32(c, e.zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(packed.size()));
         Append32(c, e.zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(e.data.size()));

@@ -20,7 +20,7 @@ struct Entry {
     std::uint16_t extraFlags = 0;  // OR-ed into the general purpose flag
     std::uint16_t time = 0x7066;   // 14:03:12
     std::uint16_t date = 0x4065;   // 5 March 2012
-    std::string extra;             // local extra field bytes
+    std::string extra;             // extra field bytes, in the local and the central header
     bool zip64 = false;            // sizes (and the central offset) in Zip64 blocks
 };
 
