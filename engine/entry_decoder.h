@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace kelvaro {
@@ -40,6 +41,9 @@ public:
     virtual ~EntryDecoder() = default;
     virtual DecodeStep Decode(std::span<const std::uint8_t> input,
                               std::span<std::uint8_t> output) = 0;
+    // The CRC-32 of everything produced so far, for a decoder that computes
+    // it as it goes (the extraction then need not); nothing otherwise.
+    virtual std::optional<std::uint32_t> Crc32() const { return std::nullopt; }
 };
 
 // The decoder of an entry's compression method (flag: its general purpose bit

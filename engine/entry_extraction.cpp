@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "engine/entry_path.h"
+#include "engine/isal_inflate_decoder.h"
 #include "engine/zip_archive.h"
 #include "engine/zip_format.h"
 #include "platform/folder.h"
@@ -86,27 +87,69 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
 
     CAutoBuffer buffer;
     buffer.Allocate(bufferSize);
+    if (decoder_->Crc32()) {
+        // The fast decoder stands in only for data that decodes cleanly to the
+        // entry's size and CRC-32; anything else is decoded again from its
+        // start by the decoder every damaged entry has always gone through.
+        WriteEntryData(output, buffer, bufferSize);
+        if (outcome_.bytesWritten == entry.uncompressedSize && !DecompressFailed &&
+            outcome_.computedCrc32 == entry.crc32) {
+            outcome_.kind = Kind::Verified;
+            return FinishEntry(output);
+        }
+        RestartEntryData(output);
+    }
+    WriteEntryData(output, buffer, bufferSize);
+    if (DecompressFailed) {
+        // Damaged data ends the file; it keeps the time of its creation.
+        DecompressFailed = false;
+        outcome_.kind = failure_;
+        outcome_.damageOffset = info_.compressedConsumed;
+        AbandonEntry();
+        return true;
+    }
+    outcome_.kind = KindOfFinishedData(entry, outcome_);
+    return FinishEntry(output);
+}
+
+void CZipArchive::WriteEntryData(platform::File& output, CAutoBuffer& buffer,
+                                 std::size_t bufferSize) {
     for (;;) {
         const std::size_t produced = ReadEntryData(buffer.Data(), bufferSize);
         output.Write(buffer.Data(), produced);
         outcome_.bytesWritten += produced;
-        outcome_.computedCrc32 = static_cast<std::uint32_t>(
-            crc32_z(outcome_.computedCrc32, buffer.Data(), produced));
-        if (DecompressFailed) {
-            // Damaged data ends the file; it keeps the time of its creation.
-            DecompressFailed = false;
-            outcome_.kind = failure_;
-            outcome_.damageOffset = info_.compressedConsumed;
-            AbandonEntry();
-            return true;
-        }
-        if (storage_.ShortRead || produced != bufferSize) {
-            outcome_.kind = KindOfFinishedData(entry, outcome_);
-            storage_.ShortRead = false;
-            CloseEntry(output);
-            return true;
-        }
+        if (DecompressFailed) break;
+        if (storage_.ShortRead || produced != bufferSize) break;
     }
+    const auto crc = decoder_->Crc32();
+    outcome_.computedCrc32 = crc ? *crc : info_.crc32;
+}
+
+void CZipArchive::RestartEntryData(platform::File& output) {
+    output.Truncate();
+    storage_.Seek(static_cast<std::int64_t>(info_.dataStart), CBigFile::Origin::Begin);
+    storage_.ShortRead = false;
+    DecompressFailed = false;
+    outcome_.bytesWritten = 0;
+    StartDecoding(false);
+}
+
+bool CZipArchive::FinishEntry(platform::File& output) {
+    storage_.ShortRead = false;
+    CloseEntry(output);
+    return true;
+}
+
+void CZipArchive::StartDecoding(bool fast) {
+    const CFileHeader& entry = centralDir_[opened_];
+    decoder_ = fast ? std::make_unique<IsalInflateDecoder>()
+                    : MakeEntryDecoder(entry.method, entry.flag, limits_);
+    info_.ownCrc = !decoder_->Crc32().has_value();
+    info_.pending = {};
+    info_.crc32 = 0;
+    info_.compressedConsumed = 0;
+    info_.compressedLeft = info_.extent.compressed;
+    info_.uncompressedLeft = info_.extent.uncompressed;
 }
 
 bool CZipArchive::Skip(std::string why) {
@@ -122,27 +165,32 @@ bool CZipArchive::NotCreated(std::string why) {
     return false;
 }
 
-platform::Folder CZipArchive::OutputFolder(const std::filesystem::path& destinationFolder,
-                                           const std::filesystem::path& relative) {
+const platform::Folder& CZipArchive::OutputFolder(const std::filesystem::path& destinationFolder,
+                                                  const std::filesystem::path& relative) {
+    // Entries of one folder follow each other: the folder made for the last
+    // one serves the next without a system call.
+    const std::filesystem::path key = destinationFolder / relative;
+    if (outputFolderKey_ == key) return outputFolder_;
+    outputFolderKey_.clear();
     // The destination itself is the caller's choice and may be reached through
     // links; nothing beneath it is.
     ForceDirectory(destinationFolder);
-    return platform::Folder::Open(destinationFolder).MakeBeneath(relative);
+    outputFolder_ = platform::Folder::Open(destinationFolder).MakeBeneath(relative);
+    outputFolderKey_ = key;
+    return outputFolder_;
 }
 
 bool CZipArchive::OpenEntry(std::size_t index) {
     if (!centralDir_.IsValidIndex(index)) return false;
     AbandonEntry();  // what an earlier error left half open
-    const CCentralDir::DataExtent extent = centralDir_.OpenFile(index);
+    info_.extent = centralDir_.OpenFile(index);
+    info_.dataStart = storage_.Seek(0, CBigFile::Origin::Current);
+    opened_ = index;
     const CFileHeader& entry = centralDir_[index];
     untilStreamEnd_ = entry.sizesUnknown;
     entryTime_ = entry.ModificationTime();
-    decoder_ = MakeEntryDecoder(entry.method, entry.flag, limits_);
     info_.input.Allocate(CZipInternalInfo::kInputBufferSize);
-    info_.pending = {};
-    info_.compressedConsumed = 0;
-    info_.compressedLeft = extent.compressed;
-    info_.uncompressedLeft = extent.uncompressed;
+    StartDecoding(fastInflate_ && entry.method == zip::kMethodDeflated && !entry.sizesUnknown);
     extracting_ = true;
     return true;
 }
@@ -162,6 +210,10 @@ std::size_t CZipArchive::ReadEntryData(std::uint8_t* buffer, std::size_t size) {
             if (got == 0) return produced;
         }
         const DecodeStep step = decoder_->Decode(info_.pending, {buffer + produced, space});
+        if (info_.ownCrc) {
+            info_.crc32 = static_cast<std::uint32_t>(
+                crc32_z(info_.crc32, buffer + produced, step.produced));
+        }
         info_.pending = info_.pending.subspan(step.consumed);
         info_.compressedConsumed += step.consumed;
         info_.uncompressedLeft -= step.produced;

@@ -24,7 +24,12 @@ namespace kelvaro {
 // The reading state of the entry being extracted.
 struct CZipInternalInfo {
     static constexpr std::size_t kInputBufferSize = 16384;
+    CCentralDir::DataExtent extent;
+    std::uint64_t dataStart = 0;
     CAutoBuffer input;
+    // The CRC-32 of the output, unless the decoder computes it itself.
+    bool ownCrc = true;
+    std::uint32_t crc32 = 0;
     std::span<const std::uint8_t> pending;  // read, not yet taken by the decoder
     std::uint64_t compressedConsumed = 0;
     std::uint64_t compressedLeft = 0;
@@ -68,6 +73,10 @@ public:
     const ExtractionOutcome& LastOutcome() const noexcept { return outcome_; }
     // What a single entry's decoder may allocate.
     void SetDecoderLimits(const DecoderLimits& limits) { limits_ = limits; }
+    // Whether deflated entries are tried with the fast decoder first (on by
+    // default). Off, every entry goes through zlib alone; the files written
+    // are the same either way.
+    void SetFastInflate(bool on) { fastInflate_ = on; }
     // Forgets the entries and closes the file, abandoning an entry left open.
     void CloseArchive(bool discard) noexcept;
 
@@ -86,9 +95,15 @@ private:
     bool CloseEntry(platform::File& output);
     void AbandonEntry() noexcept;
 
+    // The decoding loop of an opened entry, into the output file.
+    void WriteEntryData(platform::File& output, CAutoBuffer& buffer, std::size_t bufferSize);
+    // Empties the output and starts the entry's data again, with its own decoder.
+    void RestartEntryData(platform::File& output);
+    void StartDecoding(bool fast);
+    bool FinishEntry(platform::File& output);
     bool Skip(std::string why);
     bool NotCreated(std::string why);
-    static platform::Folder OutputFolder(const std::filesystem::path& destinationFolder,
+    const platform::Folder& OutputFolder(const std::filesystem::path& destinationFolder,
                                          const std::filesystem::path& relative);
 
     EntryNameDecoder names_;
@@ -101,8 +116,12 @@ private:
     ExtractionOutcome outcome_;
     ExtractionOutcome::Kind failure_ = ExtractionOutcome::Kind::DamagedData;
     bool extracting_ = false;
+    bool fastInflate_ = true;
+    std::size_t opened_ = 0;
     bool untilStreamEnd_ = false;
     std::time_t entryTime_ = 0;
+    platform::Folder outputFolder_;
+    std::filesystem::path outputFolderKey_;
 };
 
 }  // namespace kelvaro

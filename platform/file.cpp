@@ -126,6 +126,11 @@ bool File::SetModificationTime(std::time_t modified) noexcept {
     return ::futimens(fd_, times) == 0;
 }
 
+void File::Truncate() {
+    if (::ftruncate(fd_, 0) != 0) throw FileError("truncate", path_, errno);
+    Seek(0, Origin::Begin);
+}
+
 bool File::TryLockExclusive() { return ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
 
 void File::Close() noexcept {

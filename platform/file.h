@@ -58,6 +58,8 @@ public:
     void Write(const void* buffer, std::size_t n);
     // Sets the last modification time and stamps the last access with now.
     bool SetModificationTime(std::time_t modified) noexcept;
+    // Empties the file and moves to its start.
+    void Truncate();
 
     // Takes an advisory exclusive lock without waiting; false when another holds one.
     bool TryLockExclusive();

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <map>
+
 #include "engine/zip_archive.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_writer.h"
@@ -95,16 +97,27 @@ TEST_F(ExtractionOutcomes, EachKindOfDamageHasItsOutcome) {
         {"encrypted", encrypted, Kind::Encrypted, false},
         {"method 98", unknownMethod, Kind::UnsupportedMethod, false},
     };
-    for (const auto& c : cases) {
-        fs::remove_all(out_);
-        const ExtractionOutcome& outcome = Extract(c.bytes);
-        EXPECT_EQ(outcome.kind, c.kind) << c.damage << ": " << DescribeOutcome(outcome);
-        EXPECT_EQ(fs::exists(out_ / "f.txt"), c.fileWritten) << c.damage;
-        if (!c.fileWritten) continue;
-        const std::string written = test::ReadFile(out_ / "f.txt");
-        EXPECT_EQ(outcome.bytesWritten, written.size()) << c.damage;
-        EXPECT_EQ(outcome.computedCrc32, test::Crc32(written)) << c.damage;
-        EXPECT_EQ(outcome.outputPath, out_ / "f.txt") << c.damage;
+    // The fast decoder of deflated data must leave the same files and outcomes
+    // as zlib alone, damaged or not.
+    std::map<std::string, std::string> writtenByZlib;
+    for (const bool fast : {false, true}) {
+        archive_.SetFastInflate(fast);
+        for (const auto& c : cases) {
+            fs::remove_all(out_);
+            const ExtractionOutcome& outcome = Extract(c.bytes);
+            EXPECT_EQ(outcome.kind, c.kind) << c.damage << ": " << DescribeOutcome(outcome);
+            EXPECT_EQ(fs::exists(out_ / "f.txt"), c.fileWritten) << c.damage;
+            if (!c.fileWritten) continue;
+            const std::string written = test::ReadFile(out_ / "f.txt");
+            EXPECT_EQ(outcome.bytesWritten, written.size()) << c.damage;
+            EXPECT_EQ(outcome.computedCrc32, test::Crc32(written)) << c.damage;
+            EXPECT_EQ(outcome.outputPath, out_ / "f.txt") << c.damage;
+            if (fast) {
+                EXPECT_TRUE(written == writtenByZlib[c.damage]) << c.damage;
+            } else {
+                writtenByZlib[c.damage] = written;
+            }
+        }
     }
 
     const ExtractionOutcome& damaged = Extract(garbage);
