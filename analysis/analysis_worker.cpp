@@ -101,6 +101,7 @@ AnalysisWorker::Outcome AnalysisWorker::Analyse(const std::filesystem::path& pat
     switch (scan.kind) {
         case SignatureScanResult::Kind::Stopped: return Outcome::Stopped;
         case SignatureScanResult::Kind::Found: return ListEntries(path, scan.position);
+        // A read error ends the search as the end of the file would.
         case SignatureScanResult::Kind::NotFound:
         case SignatureScanResult::Kind::ReadError: break;
     }
