@@ -1,11 +1,12 @@
 #include "analysis/analysis_worker.h"
 
+#include <cerrno>
 #include <string>
 
 #include "analysis/activity_log.h"
 #include "analysis/open_with_progress.h"
 #include "analysis/run_state.h"
-#include "analysis/signature_reader.h"
+#include "analysis/signature_scan.h"
 #include "platform/filesystem.h"
 #include "resources/fixed_texts.h"
 
@@ -14,6 +15,7 @@ namespace kelvaro {
 namespace {
 
 constexpr std::string_view kAlreadyOpen = "File is already open ,Please close the file";
+constexpr std::string_view kNotRegularFile = "File cannot be read, it is not a regular file";
 constexpr std::string_view kHighlyCorrupted =
     "File is highly corrupted or version not supported.Recovery not possible.";
 // Archives of 100 bytes or less hold nothing worth recovering.
@@ -73,8 +75,14 @@ AnalysisWorker::Outcome AnalysisWorker::Analyse(const std::filesystem::path& pat
         // Another process holding an exclusive lock is using the archive.
         if (!file.TryLockExclusive()) file.Close();
         if (file.IsOpen()) length = file.Length();
-    } catch (const platform::FileError&) {
+    } catch (const platform::FileError& error) {
         file.Close();
+        // A folder, FIFO or device would never read as an archive (a FIFO
+        // would block the scan for ever): said plainly, not as a lock.
+        if (error.ErrorNumber() == EISDIR || error.ErrorNumber() == ENXIO) {
+            host_.Message(kNotRegularFile, AppCaption, NoticeIcon::Information);
+            return Outcome::Finished;
+        }
     }
     if (!file.IsOpen()) {
         host_.Message(kAlreadyOpen, AppTitle, NoticeIcon::Question);
@@ -82,26 +90,22 @@ AnalysisWorker::Outcome AnalysisWorker::Analyse(const std::filesystem::path& pat
     }
     if (length < kSmallestArchive) return Outcome::Finished;
 
-    SignatureReader reader(file, length);
-    for (std::uint64_t position = 0; position < length; ++position) {
-        if (!CheckPoint()) return Outcome::Stopped;
-        SetBar(static_cast<int>(position * 100 / length));
-        SignatureMatch match;
-        try {
-            match = reader.MatchAt(position);
-        } catch (const platform::FileError&) {
-            return Outcome::FinishedWithProgress;
-        }
-        if (match == SignatureMatch::None) {
-            file.Close();
-            host_.Message(kHighlyCorrupted, AppCaption, NoticeIcon::Information);
-            return Outcome::Finished;
-        }
-        if (match == SignatureMatch::Full) {
-            file.Close();
-            return ListEntries(path, position);
-        }
+    // The first local header may lie behind any prefix (a self-extractor's
+    // program, a damaged first sector): the save finds it there, so the
+    // analysis looks as far.
+    const SignatureScanResult scan = ScanForSignature(
+        ReaderOf(file), length,
+        {[this] { return CheckPoint(); }, [this](int percent) { SetBar(percent); }},
+        AfterReadError::EndScan);
+    file.Close();
+    switch (scan.kind) {
+        case SignatureScanResult::Kind::Stopped: return Outcome::Stopped;
+        case SignatureScanResult::Kind::Found: return ListEntries(path, scan.position);
+        // A read error ends the search as the end of the file would.
+        case SignatureScanResult::Kind::NotFound:
+        case SignatureScanResult::Kind::ReadError: break;
     }
+    host_.Message(kHighlyCorrupted, AppCaption, NoticeIcon::Information);
     return Outcome::FinishedWithProgress;
 }
 

@@ -11,12 +11,14 @@
 namespace kelvaro {
 
 // Analyses the archive that the preview shows into preview rows: logs its number
-// and path, checks that it can be read and holds a local file header signature,
+// and path, checks that it is a regular file that can be read and holds a local
+// file header signature somewhere (telling the user when it holds none),
 // opens it on the analysis facade (its entries found under the run's repair
 // mode) and lists every entry that passes the name filter. Runs on a thread of
 // its own; reaches the interface only through its host and honours the
-// control's pause, hold and stop at every scan position, every open progress
-// report and every entry. Whatever it opened is closed when Run returns.
+// control's pause, hold and stop at the signature scan's check points (as the
+// user sees them, at every scan position: ScanForSignature), every open
+// progress report and every entry. Whatever it opened is closed when Run returns.
 class AnalysisWorker {
   public:
     AnalysisWorker(AnalysisHost& host, WorkerControl& control, CZipArchive& archive);
@@ -34,7 +36,6 @@ class AnalysisWorker {
     enum class Outcome { Finished, FinishedWithProgress, Stopped };
 
     Outcome Analyse(const std::filesystem::path& path);
-    Outcome ScanAndOpen(const std::filesystem::path& path);
     Outcome ListEntries(const std::filesystem::path& path, std::uint64_t signatureOffset);
     bool CheckPoint();
     void SetBar(int percent);

@@ -133,8 +133,8 @@ void PrintResults(std::ostream& out, const std::vector<CaseResult>& cases) {
            "unzip.\n"
            "Worker rows: the analysis and save workers as the dialogs run them, with a headless\n"
            "host, as a ratio to the bare engine open (analysis) and open plus extraction (save)\n"
-           "of the same run. An analysis that meets no signature at the start of the file\n"
-           "ends with its message before any open, as in the program.\n";
+           "of the same run. Both workers search for the first local header signature block by\n"
+           "block before the open, wherever in the file it lies.\n";
 }
 
 }  // namespace kelvaro::bench

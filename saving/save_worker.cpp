@@ -2,10 +2,12 @@
 
 #include <ctime>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "analysis/activity_log.h"
 #include "analysis/open_with_progress.h"
-#include "analysis/signature_reader.h"
+#include "analysis/signature_scan.h"
 #include "platform/filesystem.h"
 #include "platform/local_time.h"
 #include "saving/destination_folder.h"
@@ -38,15 +40,26 @@ int EntryProgress(std::size_t steps, std::size_t count, int base, bool lastEntry
     return lastEntry ? 100 : 98;
 }
 
-std::filesystem::path FolderForNow(const std::filesystem::path& destination) {
-    return DestinationFolderName(destination, platform::ToLocalTime(std::time(nullptr)));
+// One line for each entry that was not written whole and verified, so that
+// the user knows which files to distrust.
+void LogNotRecovered(const std::vector<std::pair<std::string, ExtractionOutcome::Kind>>& entries) {
+    for (const auto& [name, kind] : entries) {
+        AppendLog("\r\n");
+        AppendLog("Not recovered whole :      ");
+        AppendLog(name);
+        AppendLog(std::string(" (") + OutcomeName(kind) + ")");
+    }
 }
 
 }  // namespace
 
 SaveWorker::SaveWorker(SaveHost& host, SaveControl& control, SaveRequest request,
-                       CZipArchive& archive)
-    : host_(host), control_(control), request_(std::move(request)), archive_(archive) {}
+                       CZipArchive& archive, Clock clock)
+    : host_(host),
+      control_(control),
+      request_(std::move(request)),
+      archive_(archive),
+      clock_(std::move(clock)) {}
 
 int SaveWorker::Run() {
     LogStep3Block();
@@ -58,7 +71,7 @@ int SaveWorker::Run() {
         const auto archivePath =
             request_.archives.empty() ? std::filesystem::path() : request_.archives.front();
         host_.ShowArchive(archivePath);
-        const auto folder = FolderForNow(request_.destination);
+        const auto folder = MakeFolder();
         host_.ShowDestinationFolder(folder);
         if (SaveArchive(archivePath, folder) == Outcome::Stopped) return 0;
         host_.SavingDone();
@@ -72,8 +85,7 @@ int SaveWorker::Run() {
         SetCurrent(0);
         host_.ShowArchiveNumber(done + 1);
         host_.ShowArchive(archivePath);
-        const auto folder = FolderForNow(request_.destination);
-        platform::MakeDirectory(folder);
+        const auto folder = MakeFolder();
         host_.ShowDestinationFolder(folder);
         const Outcome outcome = SaveArchive(archivePath, folder);
         if (outcome == Outcome::Stopped) return 0;
@@ -88,7 +100,6 @@ SaveWorker::Outcome SaveWorker::SaveArchive(const std::filesystem::path& archive
                                             const std::filesystem::path& folder) {
     AppendLog("\r\n");
     AppendLog(folder.native());
-    platform::MakeDirectory(folder);
     // An archive that vanished since the run began ends the save: the user
     // sees the dialog stop where it is.
     if (!platform::Exists(archivePath)) return Outcome::Stopped;
@@ -104,23 +115,18 @@ SaveWorker::Outcome SaveWorker::SaveArchive(const std::filesystem::path& archive
     }
     if (length < kSmallestArchive) return Outcome::TooSmall;
 
-    SignatureReader reader(file, length);
-    bool readable = true;
-    bool found = false;
-    for (std::uint64_t offset = 0; offset < length && !found; ++offset) {
-        if (!control_.CheckPoint()) return Outcome::Stopped;
-        const auto percent = static_cast<int>(offset * 100 / length);
-        SetCurrent(percent);
-        if (OverallMirrorsCurrent()) SetOverall(percent);
-        if (!readable) continue;  // every later read would fail too; only the bars move
-        try {
-            found = reader.MatchAt(offset) == SignatureMatch::Full;
-        } catch (const platform::FileError&) {
-            readable = false;
-        }
-    }
+    const SignatureScanResult scan = ScanForSignature(
+        ReaderOf(file), length,
+        {[this] { return control_.CheckPoint(); },
+         [this](int percent) {
+             SetCurrent(percent);
+             if (OverallMirrorsCurrent()) SetOverall(percent);
+         }},
+        AfterReadError::MoveBarToEnd);
     file.Close();
-    return found ? ExtractAll(archivePath, folder) : Outcome::Saved;
+    if (scan.kind == SignatureScanResult::Kind::Stopped) return Outcome::Stopped;
+    if (scan.kind != SignatureScanResult::Kind::Found) return Outcome::Saved;
+    return ExtractAll(archivePath, folder);
 }
 
 SaveWorker::Outcome SaveWorker::ExtractAll(const std::filesystem::path& archivePath,
@@ -138,6 +144,7 @@ SaveWorker::Outcome SaveWorker::ExtractAll(const std::filesystem::path& archiveP
     const int base = current_;
     const std::size_t count = archive_.EntryCount();
     const bool current = request_.mode == SaveMode::Current;
+    std::vector<std::pair<std::string, ExtractionOutcome::Kind>> notRecovered;
     for (std::size_t j = 0; j < count; ++j) {
         if (!control_.CheckPoint()) {
             archive_.CloseArchive(true);
@@ -155,7 +162,9 @@ SaveWorker::Outcome SaveWorker::ExtractAll(const std::filesystem::path& archiveP
         }
         CFileHeader entry;
         archive_.GetEntryInfo(j, entry);
-        host_.EntrySaved(j, entry, archive_.LastOutcome());
+        const ExtractionOutcome& outcome = archive_.LastOutcome();
+        host_.EntrySaved(j, entry, outcome);
+        if (!outcome.IsVerified()) notRecovered.emplace_back(entry.fileName, outcome.kind);
         if (!current) {
             const int percent = EntryProgress(j + 1, count, base, j + 1 == count);
             if (OverallMirrorsCurrent()) SetOverall(percent);
@@ -163,6 +172,7 @@ SaveWorker::Outcome SaveWorker::ExtractAll(const std::filesystem::path& archiveP
         }
     }
     archive_.CloseArchive(true);
+    LogNotRecovered(notRecovered);
     return Outcome::Saved;
 }
 
@@ -177,7 +187,8 @@ int SaveWorker::ReportSaveProgress(std::uint64_t done, std::uint64_t total) {
             percent = shown;
         }
     }
-    const int bar = static_cast<int>(std::min<std::uint64_t>(percent, 98));
+    // Only the end of the open's last pass reaches 100; the entries still follow.
+    const int bar = percent >= 100 ? 98 : static_cast<int>(percent);
     if (OverallMirrorsCurrent()) SetOverall(bar);
     SetCurrent(bar);
     if (!control_.CheckPoint()) throw WorkerStopped{};
@@ -188,6 +199,10 @@ void SaveWorker::LogSkipped(const std::filesystem::path& archivePath) {
     AppendLog("\r\n");
     AppendLog("File skipped, it cannot be read :      ");
     AppendLog(archivePath.native());
+}
+
+std::filesystem::path SaveWorker::MakeFolder() const {
+    return MakeDestinationFolder(request_.destination, platform::ToLocalTime(clock_()));
 }
 
 bool SaveWorker::OverallMirrorsCurrent() const {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include "engine/zip_archive.h"
 #include "saving/save_host.h"
@@ -10,14 +12,21 @@
 namespace kelvaro {
 
 // Saves every entry of the requested archives into one new time-stamped folder
-// each, finding the entries afresh on the save facade under the run's repair
-// mode. Logs the Step 3 block and each folder, moves the dialog's bars and
-// texts, and honours pause, hold and stop before each scan position, before
-// the open, inside each open progress report and before each entry.
-// Archives are opened read-only and their permissions are left alone.
+// each (MakeDestinationFolder), finding the entries afresh on the save facade
+// under the run's repair mode. Logs the Step 3 block, each folder and, after
+// an archive's entries, one line for each entry that was not recovered whole;
+// moves the dialog's bars and texts, and honours pause, hold and stop at the
+// signature scan's check points (as the user sees them, at every scan
+// position: ScanForSignature), before the open, inside each open progress
+// report and before each entry. Archives are opened read-only and their
+// permissions are left alone; one that is no regular file is skipped.
 class SaveWorker {
   public:
-    SaveWorker(SaveHost& host, SaveControl& control, SaveRequest request, CZipArchive& archive);
+    // The clock that names the folders (seconds since the epoch).
+    using Clock = std::function<std::time_t()>;
+
+    SaveWorker(SaveHost& host, SaveControl& control, SaveRequest request, CZipArchive& archive,
+               Clock clock = [] { return std::time(nullptr); });
 
     // Returns 1 after raising the saving-done flag; 0 when the save ended early
     // (a stop request, or an archive that no longer exists).
@@ -25,7 +34,7 @@ class SaveWorker {
 
     // The open progress listener: moves the bars with the bytes scanned, never
     // back, creeping one point forward every 4,000 reports that lie behind it;
-    // at most 98. Raises the worker's stop signal on a stop request.
+    // 100 and above show as 98. Raises the worker's stop signal on a stop request.
     int ReportSaveProgress(std::uint64_t done, std::uint64_t total);
 
   private:
@@ -36,6 +45,7 @@ class SaveWorker {
     Outcome ExtractAll(const std::filesystem::path& archivePath,
                        const std::filesystem::path& folder);
     void LogSkipped(const std::filesystem::path& archivePath);
+    std::filesystem::path MakeFolder() const;
     // Whether the overall bar follows the current one within an archive.
     bool OverallMirrorsCurrent() const;
     void SetCurrent(int percent);
@@ -45,6 +55,7 @@ class SaveWorker {
     SaveControl& control_;
     SaveRequest request_;
     CZipArchive& archive_;
+    Clock clock_;
     int current_ = -1;  // the bars as last sent; -1 before the first
     int overall_ = -1;
 };

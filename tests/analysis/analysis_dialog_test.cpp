@@ -138,11 +138,13 @@ TEST_F(AnalysisDialogTest, AnArchiveBeyondRecoveryIsReportedAndTheDialogClosesBy
 }
 
 TEST_F(AnalysisDialogTest, StopDuringALongScanEndsTheAnalysisBeforeTheScanEnds) {
-    // Every byte of the lead-in matches the signature's first byte, so the
-    // scan walks all of it one position at a time.
+    // Every byte of the lead-in matches the signature's first byte, the
+    // slowest input for the search; long enough that each percent of the bar
+    // takes the worker a while.
     ZipWriter writer;
     writer.Add("a.txt", "a");
-    const fs::path archive = files_.Write("long.zip", std::string(400'000, 'P') + writer.Build());
+    const fs::path archive =
+        files_.Write("long.zip", std::string(16'000'000, 'P') + writer.Build());
     StartRun({archive});
     ExpectQuestion("Do you want to Stop the analysis process ", AppTitle, Answer::Yes);
     int lastShown = 0;
@@ -150,11 +152,13 @@ TEST_F(AnalysisDialogTest, StopDuringALongScanEndsTheAnalysisBeforeTheScanEnds) 
         QObject::connect(&analysis, &CProgressBar::ProgressShown, &analysis,
                          [&analysis, &lastShown](int percent) {
                              lastShown = percent;
-                             // On a timer: the worker's call must return before Stop
-                             // waits for it, and a modal wait nested in a posted call
-                             // can miss the worker's next call.
+                             // On a timer: the worker's call must return before
+                             // Stop waits for it. A timer of 0 ms would be a
+                             // posted call, and a wait nested in a posted call
+                             // never sees the worker's next call: both would
+                             // wait for ever.
                              if (percent == 10) {
-                                 QTimer::singleShot(0, &analysis, [&analysis] {
+                                 QTimer::singleShot(1, &analysis, [&analysis] {
                                      Button(analysis, kStop)->click();
                                  });
                              }

@@ -1,6 +1,7 @@
 #include "analysis/analysis_worker.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,17 +14,20 @@
 #include "platform/file.h"
 #include "tests/analysis/installed_settings.h"
 #include "tests/analysis/scripted_analysis_host.h"
+#include "tests/analysis/watchdog.h"
 #include "tests/support/zip_writer.h"
 
 namespace kelvaro {
 namespace {
 
+namespace fs = std::filesystem;
 using test::ScriptedAnalysisHost;
 using test::ZipWriter;
 
 constexpr const char* kCorrupted =
     "  Kelvaro|File is highly corrupted or version not supported.Recovery not possible.";
 constexpr const char* kAlreadyOpen = " Kelvaro|File is already open ,Please close the file";
+constexpr const char* kNotRegular = "  Kelvaro|File cannot be read, it is not a regular file";
 
 std::string Names(const std::vector<EntryRow>& rows) {
     std::string names;
@@ -31,14 +35,28 @@ std::string Names(const std::vector<EntryRow>& rows) {
     return names;
 }
 
+// What stands at an archive's path besides a file of its bytes.
+enum class Node { File, Missing, Fifo, Folder };
+
 struct ArchiveCase {
     const char* file;
-    std::optional<std::string> bytes;  // nullopt: the archive is missing
+    std::string bytes;
+    Node node;
     bool locked;
     const char* names;  // the rows listed, or nullptr when the open is never reached
     const char* message;
     int finalBar;
 };
+
+void MakeNode(const ArchiveCase& c, const test::TempDir& dir) {
+    const fs::path path = dir / c.file;
+    switch (c.node) {
+        case Node::File: dir.Write(c.file, c.bytes); break;
+        case Node::Missing: break;
+        case Node::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
+        case Node::Folder: fs::create_directory(path); break;
+    }
+}
 
 TEST(AnalysisWorker, AnalysesEachArchiveOfARunAsThePreviewShowsIt) {
     test::InstalledSettings settings;
@@ -51,25 +69,38 @@ TEST(AnalysisWorker, AnalysesEachArchiveOfARunAsThePreviewShowsIt) {
                                    .Build();
     const std::string damaged =
         "PPPP" + ZipWriter().Add("x/y.bin", test::RandomBytes(4000, 7)).Build(false);
-    std::string endRecordFirst = "PK\x05\x06" + std::string(120, 'Z');
+    // A self-extractor's program, or a first sector overwritten: bytes of
+    // which most match no byte of the signature.
+    const std::string prefix = test::RandomBytes(5000, 11);
+    ASSERT_EQ(prefix.find("PK\x03\x04"), std::string::npos);
+    const std::string prefixed = prefix + ZipWriter().Add("behind.txt", "found").Build();
+    const std::string noSignature = test::RandomBytes(3000, 12);
+    ASSERT_EQ(noSignature.find("PK\x03\x04"), std::string::npos);
+    const std::string endRecordFirst = "PK\x05\x06" + std::string(120, 'Z');
     const ArchiveCase cases[] = {
-        {"intact.zip", intact, false, "a.txt;dir\\Pack.txt;REPORT.TXT;", nullptr, 99},
-        {"damaged.zip", damaged, false, "x\\y.bin;", nullptr, 99},
-        {"missing.zip", std::nullopt, false, nullptr, nullptr, 0},
-        {"small.zip", intact.substr(0, 100), false, nullptr, nullptr, 0},
-        {"no-signature.zip", std::string(300, '\0'), false, nullptr, kCorrupted, 0},
-        {"end-record-first.zip", endRecordFirst, false, nullptr, kCorrupted, 0},
-        {"only-partial.zip", std::string(300, 'P'), false, nullptr, nullptr, 99},
-        {"locked.zip", intact, true, nullptr, kAlreadyOpen, 0},
+        {"intact.zip", intact, Node::File, false, "a.txt;dir\\Pack.txt;REPORT.TXT;", nullptr, 99},
+        {"damaged.zip", damaged, Node::File, false, "x\\y.bin;", nullptr, 99},
+        {"prefixed.zip", prefixed, Node::File, false, "behind.txt;", nullptr, 99},
+        {"missing.zip", "", Node::Missing, false, nullptr, nullptr, 0},
+        {"small.zip", intact.substr(0, 100), Node::File, false, nullptr, nullptr, 0},
+        // The scan runs off the end: the user is told, and the bar ends as after any scan.
+        {"no-signature.zip", noSignature, Node::File, false, nullptr, kCorrupted, 99},
+        {"zeros.zip", std::string(300, '\0'), Node::File, false, nullptr, kCorrupted, 99},
+        {"end-record-first.zip", endRecordFirst, Node::File, false, nullptr, kCorrupted, 99},
+        {"only-partial.zip", std::string(300, 'P'), Node::File, false, nullptr, kCorrupted, 99},
+        {"locked.zip", intact, Node::File, true, nullptr, kAlreadyOpen, 0},
+        {"fifo.zip", "", Node::Fifo, false, nullptr, kNotRegular, 0},
+        {"folder.zip", "", Node::Folder, false, nullptr, kNotRegular, 0},
     };
 
     SourceFileList().Clear();
     for (const auto& c : cases) {
-        if (c.bytes) settings.Dir().Write(c.file, *c.bytes);
+        MakeNode(c, settings.Dir());
         SourceFileList().Append(settings.Dir() / c.file);
     }
     CZipArchive archive;
     std::string expectedLog;
+    const test::Watchdog watchdog("the analyses, one of a FIFO");
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         const ArchiveCase& c = cases[k];
         SCOPED_TRACE(c.file);

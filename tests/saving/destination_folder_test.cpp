@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/temp_dir.h"
+
 namespace kelvaro {
 namespace {
 
@@ -24,6 +26,16 @@ TEST(DestinationFolderName, AppendsTheFolderAndTheTimeWithoutLeadingZeros) {
     };
     for (const auto& [destination, folder] : cases)
         EXPECT_EQ(DestinationFolderName(destination, FifthOfMarch2012At090703()).native(), folder);
+}
+
+TEST(MakeDestinationFolder, GivesTheFirstNameUncreatedWhenNoFolderCanBeMade) {
+    test::TempDir dir;
+    dir.Write("file", "in the way");
+    for (const char* destination : {"missing", "file"}) {
+        const auto folder = MakeDestinationFolder(dir / destination, FifthOfMarch2012At090703());
+        EXPECT_EQ(folder, DestinationFolderName(dir / destination, FifthOfMarch2012At090703()));
+        EXPECT_FALSE(std::filesystem::exists(folder));
+    }
 }
 
 }  // namespace

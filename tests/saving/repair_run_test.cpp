@@ -13,6 +13,7 @@
 #include "saving/file_save_dialog.h"
 #include "saving/preview_dialog.h"
 #include "saving/view_log_dialog.h"
+#include "tests/saving/support/damaged_archive.h"
 #include "tests/saving/support/repair_run_fixture.h"
 
 namespace kelvaro::test {
@@ -107,6 +108,42 @@ TEST_F(RepairRunTest, OneArchiveIsPreviewedAndSavedAsCurrentFileThenTheLogIsOpen
     EXPECT_TRUE(log.ends_with(kCompletionLine)) << log;
     EXPECT_EQ(shell_.Opened(), QStringList{QString::fromStdString(
                                    (installation_.InstallFolder() / "Activity Log.txt").native())});
+}
+
+TEST_F(RepairRunTest, TheLogOpenedAtTheEndNamesEveryEntryThatWasNotRecoveredWhole) {
+    const fs::path crc = files_.Write("crc.zip", ArchiveWithCrcMismatch());
+    const fs::path cut = files_.Write("cut.zip", ArchiveCutInsideItsLastEntry());
+    const fs::path out = Destination("out");
+    StartRun({crc, cut});
+    prompts_.ExpectFolder(QString::fromStdString(out.native()));
+    CompleteWithViewLog(driver_, true);
+    driver_.Then("analysed", PreviewIdle, [] {
+        EXPECT_EQ(ListedNames(),
+                  (std::vector<std::string>{"good.txt", "crc.txt", "..\\outside.txt"}));
+        Button(*CurrentPreview(), kSaveAll)->click();
+    });
+    driver_.RunRepair();
+
+    EXPECT_TRUE(ApplicationEnding());
+    // Saved within a second or two, yet each archive in a folder of its own.
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), {}), 2);
+    EXPECT_EQ(SavedFiles(out),
+              (std::set<std::string>{"good.txt", "crc.txt", "first.txt", "cut.bin"}));
+    ASSERT_EQ(shell_.Opened().size(), 1);
+    const std::string shown = ReadFile(shell_.Opened().front().toStdString());
+    const auto crcFolder = shown.find("\r\n" + out.native() + "/QX_Recovered_Zip  ");
+    const auto crcLines = shown.find(
+        "\r\nNot recovered whole :      crc.txt (CRC mismatch)"
+        "\r\nNot recovered whole :      ..\\outside.txt (skipped)"
+        "\r\n" + out.native() + "/QX_Recovered_Zip  ");
+    const auto cutLine =
+        shown.find("\r\nNot recovered whole :      cut.bin (cut short)" + std::string(kCompletionLine));
+    EXPECT_NE(crcFolder, std::string::npos) << shown;
+    EXPECT_GT(crcLines, crcFolder) << shown;
+    EXPECT_NE(cutLine, std::string::npos) << shown;
+    EXPECT_GT(cutLine, crcLines) << shown;
+    EXPECT_EQ(shown.find("good.txt ("), std::string::npos) << "nothing for a verified entry";
+    EXPECT_EQ(shown.find("first.txt ("), std::string::npos) << "nothing for a verified entry";
 }
 
 TEST_F(RepairRunTest, ThreeArchivesAreWalkedThroughSavedOneByOneAndThenAll) {

@@ -1,13 +1,19 @@
 #include "saving/save_worker.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 
 #include "analysis/run_state.h"
+#include "platform/local_time.h"
+#include "saving/destination_folder.h"
 #include "tests/analysis/installed_settings.h"
+#include "tests/analysis/watchdog.h"
+#include "tests/saving/support/damaged_archive.h"
 #include "tests/support/zip_writer.h"
 
 namespace kelvaro {
@@ -57,7 +63,7 @@ struct ScriptedSaveHost : SaveHost {
     }
 };
 
-constexpr const char* kStep3Block =
+const std::string kStep3Block =
     "\r\n\r\n*************************** Step 3 :- Files Saving********************************"
     "\r\n\r\nDestination Files Path :\r\n________________________\r\n\r\n";
 
@@ -68,16 +74,26 @@ class SaveWorkerTest : public ::testing::Test {
     fs::path Archive(const std::string& name, const std::string& bytes) {
         return settings_.Dir().Write(name, bytes);
     }
+    // Every archive of the run is saved within the same second.
     int Run(SaveRequest request) {
-        return SaveWorker(host_, control_, std::move(request), archive_).Run();
+        return SaveWorker(host_, control_, std::move(request), archive_, [] {
+                   return kOneSecond;
+               }).Run();
     }
-    // The one folder made under the destination.
-    fs::path SavedFolder() const {
-        std::vector<fs::path> folders;
-        for (const auto& item : fs::directory_iterator(Destination())) folders.push_back(item);
-        EXPECT_EQ(folders.size(), 1u);
-        return folders.empty() ? fs::path() : folders.front();
+    // The folder of that second, followed by " (number)" from the second on.
+    fs::path Folder(int number = 1) const {
+        const fs::path first =
+            DestinationFolderName(Destination(), platform::ToLocalTime(kOneSecond));
+        return number == 1 ? first : fs::path(first.native() + " (" + std::to_string(number) + ")");
     }
+    // The folders made under the destination.
+    std::set<fs::path> SavedFolders() const {
+        std::set<fs::path> folders;
+        for (const auto& item : fs::directory_iterator(Destination())) folders.insert(item);
+        return folders;
+    }
+
+    static constexpr std::time_t kOneSecond = 1331000000;
 
     test::InstalledSettings settings_;
     ScriptedSaveHost host_;
@@ -99,11 +115,13 @@ TEST_F(SaveWorkerTest, SavesAllArchivesOfARunAndPassesOverWhatHoldsNothing) {
 
     EXPECT_EQ(Run(SaveRequest::ForAllArchives(Destination())), 1);
     EXPECT_TRUE(host_.done);
-    const fs::path folder = SavedFolder();  // all four within one second, or the test retries
-    EXPECT_TRUE(folder.filename().native().starts_with("QX_Recovered_Zip  "));
-    EXPECT_EQ(test::ReadFile(folder / "a.txt"), "alpha");
-    EXPECT_EQ(test::ReadFile(folder / "dir" / "Kit.txt"), "saved though not listed");
-    EXPECT_EQ(test::ReadFile(folder / "b.txt"), test::RandomBytes(5000, 2));
+    // Each archive gets a folder of its own, although all are saved within one second.
+    EXPECT_EQ(SavedFolders(), (std::set<fs::path>{Folder(1), Folder(2), Folder(3), Folder(4)}));
+    EXPECT_TRUE(Folder().filename().native().starts_with("QX_Recovered_Zip  "));
+    EXPECT_EQ(test::ReadFile(Folder(1) / "a.txt"), "alpha");
+    EXPECT_EQ(test::ReadFile(Folder(1) / "dir" / "Kit.txt"), "saved though not listed");
+    EXPECT_EQ(test::ReadFile(Folder(2) / "b.txt"), test::RandomBytes(5000, 2));
+    EXPECT_FALSE(fs::exists(Folder(1) / "b.txt"));
     EXPECT_EQ(host_.EventsStartingWith("overall"),
               (std::vector<std::string>{"overall 0", "overall 25", "overall 50", "overall 100"}))
         << "moved after each archive, not by the small one";
@@ -111,8 +129,47 @@ TEST_F(SaveWorkerTest, SavesAllArchivesOfARunAndPassesOverWhatHoldsNothing) {
               (std::vector<std::string>{"number 1", "number 2", "number 3", "number 4"}));
     EXPECT_EQ(host_.EventsStartingWith("count"), std::vector<std::string>{"count 4"});
     std::string expectedLog = kStep3Block;
-    for (int i = 0; i < 4; ++i) expectedLog += "\r\n" + folder.native();
+    for (int i = 1; i <= 4; ++i) expectedLog += "\r\n" + Folder(i).native();
     EXPECT_EQ(settings_.Log(), expectedLog);
+}
+
+TEST_F(SaveWorkerTest, NeverWritesIntoAFolderThatStoodThereBefore) {
+    // Planted by someone else in a shared destination: a folder with a file,
+    // and a link to another folder under the next name.
+    fs::create_directory(Folder(1));
+    settings_.Dir().Write("out/" + Folder(1).filename().native() + "/a.txt", "planted");
+    fs::create_directory(settings_.Dir() / "elsewhere");
+    fs::create_directory_symlink(settings_.Dir() / "elsewhere", Folder(2));
+    const auto archive = Archive("a.zip", ZipWriter().Add("a.txt", "alpha").Build());
+    EXPECT_EQ(Run(SaveRequest{SaveMode::Current, Destination(), {archive}, 1}), 1);
+    EXPECT_EQ(test::ReadFile(Folder(1) / "a.txt"), "planted");
+    EXPECT_TRUE(fs::is_empty(settings_.Dir() / "elsewhere"));
+    EXPECT_EQ(test::ReadFile(Folder(3) / "a.txt"), "alpha");
+    EXPECT_EQ(host_.EventsStartingWith("folder"),
+              std::vector<std::string>{"folder " + Folder(3).native()});
+    EXPECT_EQ(settings_.Log(), kStep3Block + "\r\n" + Folder(3).native());
+}
+
+TEST_F(SaveWorkerTest, LogsEachEntryThatWasNotRecoveredWholeAfterItsArchive) {
+    const auto crc = Archive("crc.zip", test::ArchiveWithCrcMismatch());
+    const auto cut = Archive("cut.zip", test::ArchiveCutInsideItsLastEntry());
+    const auto intact = Archive("intact.zip", ZipWriter().Add("a.txt", "alpha").Build());
+    SourceFileList().Clear();
+    for (const auto& path : {crc, cut, intact}) SourceFileList().Append(path);
+    SetTotalFileCount(3);
+    EXPECT_EQ(Run(SaveRequest::ForAllArchives(Destination())), 1);
+    EXPECT_EQ(test::ReadFile(Folder(1) / "good.txt"), "good");
+    EXPECT_EQ(test::ReadFile(Folder(1) / "crc.txt"), "bytes kept, CRC-32 changed");
+    EXPECT_EQ(test::ReadFile(Folder(2) / "cut.bin"), test::RandomBytes(5000, 4).substr(0, 1000));
+    // The entry whose name leads out of the folder was not recovered either.
+    EXPECT_EQ(settings_.Log(), kStep3Block + "\r\n" + Folder(1).native() +
+                                   "\r\nNot recovered whole :      crc.txt (CRC mismatch)"
+                                   "\r\nNot recovered whole :      ..\\outside.txt (skipped)"
+                                   "\r\n" +
+                                   Folder(2).native() +
+                                   "\r\nNot recovered whole :      cut.bin (cut short)"
+                                   "\r\n" +
+                                   Folder(3).native());
 }
 
 // The number of entries written when the last current bar change arrived.
@@ -155,8 +212,10 @@ TEST_F(SaveWorkerTest, AMissingArchiveEndsTheSaveWithoutTheDoneFlag) {
     EXPECT_EQ(Run(SaveRequest::ForAllArchives(Destination())), 0);
     EXPECT_FALSE(host_.done);
     EXPECT_EQ(host_.overall, 33);
-    EXPECT_TRUE(fs::exists(SavedFolder() / "a.txt"));
-    EXPECT_FALSE(fs::exists(SavedFolder() / "c.txt"));
+    EXPECT_TRUE(fs::exists(Folder(1) / "a.txt"));
+    EXPECT_EQ(SavedFolders(), (std::set<fs::path>{Folder(1), Folder(2)}))
+        << "the missing archive's folder stays, empty";
+    EXPECT_TRUE(fs::is_empty(Folder(2)));
 }
 
 TEST_F(SaveWorkerTest, AnUnreadableArchiveIsPassedOverWithALogLine) {
@@ -171,7 +230,29 @@ TEST_F(SaveWorkerTest, AnUnreadableArchiveIsPassedOverWithALogLine) {
     EXPECT_EQ(Run(SaveRequest::ForAllArchives(Destination())), 1);
     EXPECT_NE(settings_.Log().find("File skipped, it cannot be read :      " + locked.native()),
               std::string::npos);
-    EXPECT_EQ(test::ReadFile(SavedFolder() / "n.txt"), "n");
+    EXPECT_EQ(test::ReadFile(Folder(2) / "n.txt"), "n");
+}
+
+TEST_F(SaveWorkerTest, AFifoOrAFolderGivenAsAnArchiveIsPassedOverWithALogLine) {
+    const fs::path fifo = settings_.Dir() / "fifo.zip";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path folder = settings_.Dir() / "folder.zip";
+    fs::create_directory(folder);
+    const auto next = Archive("next.zip", ZipWriter().Add("n.txt", "n").Build());
+    SourceFileList().Clear();
+    for (const auto& path : {fifo, folder, next}) SourceFileList().Append(path);
+    SetTotalFileCount(3);
+    {
+        const test::Watchdog watchdog("a save with a FIFO among its archives");
+        EXPECT_EQ(Run(SaveRequest::ForAllArchives(Destination())), 1);
+    }
+    EXPECT_EQ(settings_.Log(),
+              kStep3Block + "\r\n" + Folder(1).native() +
+                  "\r\nFile skipped, it cannot be read :      " + fifo.native() + "\r\n" +
+                  Folder(2).native() + "\r\nFile skipped, it cannot be read :      " +
+                  folder.native() + "\r\n" + Folder(3).native());
+    EXPECT_EQ(test::ReadFile(Folder(3) / "n.txt"), "n");
+    EXPECT_EQ(host_.overall, 100);
 }
 
 // Stops at the first event that the predicate picks (the last event of a step),
@@ -227,7 +308,7 @@ TEST_F(SaveWorkerTest, StopsAtEachKindOfCheckPointAndClosesTheArchive) {
     }
 }
 
-TEST(ReportSaveProgress, CreepsEvery4000ReportsAndStopsAt98) {
+TEST(ReportSaveProgress, CreepsEvery4000ReportsAndTurns100Into98) {
     test::InstalledSettings settings;
     ScriptedSaveHost host;
     SaveControl control;
@@ -243,8 +324,10 @@ TEST(ReportSaveProgress, CreepsEvery4000ReportsAndStopsAt98) {
     EXPECT_EQ(host.current, 41);
     worker.ReportSaveProgress(1, 100);
     EXPECT_EQ(host.current, 42);
+    worker.ReportSaveProgress(99, 100);
+    EXPECT_EQ(host.current, 99);
     worker.ReportSaveProgress(100, 100);
-    EXPECT_EQ(host.current, 98);
+    EXPECT_EQ(host.current, 98) << "only the entries take the bars to 100";
 }
 
 }  // namespace
