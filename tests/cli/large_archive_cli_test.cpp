@@ -11,6 +11,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Each run reads or writes several GiB.
+constexpr int kRunSeconds = 3600;
+
 fs::path OnlyFolderIn(const fs::path& destination) {
     std::vector<fs::path> folders;
     for (const auto& item : fs::directory_iterator(destination)) folders.push_back(item.path());
@@ -24,7 +27,7 @@ TEST(TarnwickCliLarge, RecoversEveryEntryOfAnArchiveBeyond4GiB) {
     const LargeArchive large = WriteLargeArchive(archive);
 
     for (const char* mode : {"quick", "advance"}) {
-        const auto listed = RunCli({"--list", "--mode", mode, archive});
+        const auto listed = RunCli({"--list", "--mode", mode, archive}, kRunSeconds);
         EXPECT_EQ(listed.status, 0) << listed.err;
         EXPECT_NE(listed.out.find("zeros.bin\t4   GB\t4   GB\t100%"), std::string::npos)
             << mode << ": " << listed.out;
@@ -34,7 +37,7 @@ TEST(TarnwickCliLarge, RecoversEveryEntryOfAnArchiveBeyond4GiB) {
 
     const fs::path out = install.Dir() / "out";
     fs::create_directory(out);
-    const auto saved = RunCli({"--dest", out, archive});
+    const auto saved = RunCli({"--dest", out, archive}, kRunSeconds);
     EXPECT_EQ(saved.status, 0) << saved.err;
     const fs::path folder = OnlyFolderIn(out);
     EXPECT_EQ(ReadFile(folder / "after.txt"), LargeArchive::kText);
@@ -48,7 +51,7 @@ TEST(TarnwickCliLarge, RecoversEveryEntryOfAnArchiveBeyond4GiB) {
     const std::uint64_t cut = large.zerosDataStart + 0x100000123;
     fs::resize_file(archive, cut);
     fs::create_directory(out);
-    const auto partial = RunCli({"--mode", "advance", "--dest", out, archive});
+    const auto partial = RunCli({"--mode", "advance", "--dest", out, archive}, kRunSeconds);
     EXPECT_EQ(partial.status, 0) << partial.err;
     EXPECT_EQ(fs::file_size(OnlyFolderIn(out) / "zeros.bin"), cut - large.zerosDataStart);
 }
