@@ -1,5 +1,5 @@
 // tarnwick-cli on a real archive beyond 4 GiB: every entry comes out whole,
-// and from a cut copy, everything up to the cut.
+// and from a cut copy, everything up to the cut, reported as cut short.
 #include <gtest/gtest.h>
 
 #include "tests/analysis/installed_settings.h"
@@ -52,7 +52,11 @@ TEST(TarnwickCliLarge, RecoversEveryEntryOfAnArchiveBeyond4GiB) {
     fs::resize_file(archive, cut);
     fs::create_directory(out);
     const auto partial = RunCli({"--mode", "advance", "--dest", out, archive}, kRunSeconds);
-    EXPECT_EQ(partial.status, 0) << partial.err;
+    EXPECT_EQ(partial.status, 3) << partial.err;
+    EXPECT_NE(partial.err.find("\n  zeros.bin: cut short, " +
+                               std::to_string(cut - large.zerosDataStart) + " bytes written\n"),
+              std::string::npos)
+        << partial.err;
     EXPECT_EQ(fs::file_size(OnlyFolderIn(out) / "zeros.bin"), cut - large.zerosDataStart);
 }
 
