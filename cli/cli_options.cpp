@@ -1,8 +1,13 @@
 #include "cli/cli_options.h"
 
+#include <iconv.h>
+
 #include <CLI/CLI.hpp>
 #include <map>
 #include <string>
+
+#include "cli/archive_result.h"
+#include "cli/terminal_text.h"
 
 namespace kelvaro::cli {
 
@@ -19,29 +24,74 @@ constexpr const char* kFooter =
     "entry, tab-separated: name (with \\ separators),\n"
     "uncompressed size, compressed size, compression ratio, modification time and CRC-32.\n"
     "--dest saves all entries of every archive as Save All does, each into a new folder\n"
-    "DIR/QX_Recovered_Zip  d-m-y  h-m-s (local time).\n"
-    "Messages go to standard error; progress too, when it is a terminal.\n"
+    "DIR/QX_Recovered_Zip  d-m-y  h-m-s (local time), and checks every file written\n"
+    "against its CRC-32. After each archive, standard error gets a summary\n"
+    "(\"archive.zip: 41 entries: 38 verified, 2 CRC mismatch, 1 cut short\") and one\n"
+    "line per entry that was not verified; --report FILE writes all of it as JSON.\n"
+    "Messages go to standard error; progress too, when it is a terminal. Control\n"
+    "characters in names and paths are printed as escapes (\\x1b, \\u009b).\n"
     "Without --list and --dest the archives are listed.\n"
-    "Exit status: 0 when every archive could be read, 1 when one was missing or\n"
-    "unreadable (the others are still processed), 2 for a usage error.\n";
+    "Exit status: 0 when every entry of every archive was written and verified (with\n"
+    "--list alone: when every archive listed an entry); 3 when an entry was not;\n"
+    "1 when an archive was missing, unreadable or yielded no entry (the others are\n"
+    "still processed; 1 wins over 3); 2 for a usage error.\n";
+
+// Whether iconv can decode names from this code page. An empty name would mean
+// the locale's own character set, which is not a choice the user made.
+bool IsKnownCodePage(const std::string& name) {
+    if (name.empty()) return false;
+    const iconv_t converter = iconv_open("UTF-8", name.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv_close(converter);
+    return true;
+}
+
+std::string CheckCodePage(const std::string& name) {
+    if (IsKnownCodePage(name)) return {};
+    return "unknown code page \"" + name +
+           "\": give a name that iconv knows, such as CP437, CP1252 or ISO-8859-1 "
+           "(iconv --list shows them all)";
+}
+
+// Usage errors name what the user typed, which may hold control characters too.
+std::string FailureMessage(const CLI::App*, const CLI::Error& error) {
+    return "tarnwick-cli: " + EscapeControls(error.what()) +
+           "\nRun with --help for more information.\n";
+}
 
 }  // namespace
+
+const char* ModeName(RepairMode mode) noexcept {
+    return mode == RepairMode::Advance ? "advance" : "quick";
+}
 
 std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& options) {
     CLI::App app{kDescription, "tarnwick-cli"};
     app.footer(kFooter);
-    const std::map<std::string, RepairMode> modes = {{"quick", RepairMode::Quick},
-                                                     {"advance", RepairMode::Advance}};
+    app.failure_message(FailureMessage);
+    const std::map<std::string, RepairMode> modes = {
+        {ModeName(RepairMode::Quick), RepairMode::Quick},
+        {ModeName(RepairMode::Advance), RepairMode::Advance}};
     app.add_option("--mode", options.mode,
                    "quick: walk the chain of local headers (default); advance: also read an "
                    "entry at every header any scan finds")
         ->transform(CLI::CheckedTransformer(modes, CLI::ignore_case))
         ->option_text("quick|advance");
     app.add_flag("--list", options.list, "print the recoverable entries of each archive");
-    app.add_option("--dest", options.destination,
-                   "save every entry of each archive into a new time-stamped folder in DIR")
-        ->option_text("DIR")
-        ->check(CLI::ExistingDirectory);
+    auto* destination =
+        app.add_option("--dest", options.destination,
+                       "save every entry of each archive into a new time-stamped folder in DIR "
+                       "(DIR and its parents are created when missing)")
+            ->option_text("DIR");
+    app.add_option("--report", options.report,
+                   "write a JSON report of every entry saved and what became of it")
+        ->option_text("FILE")
+        ->needs(destination);
+    app.add_option("--code-page", options.codePage,
+                   "decode entry names that are not UTF-8 from this code page (an iconv name); "
+                   "overrides the CodePage setting")
+        ->option_text("NAME")
+        ->check(CLI::Validator(CheckCodePage, "NAME"));
     app.add_option("archives", options.archives, "the ZIP archives to repair")
         ->required()
         ->option_text("ARCHIVE...");
@@ -51,7 +101,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& options) 
         return app.exit(help);
     } catch (const CLI::ParseError& error) {
         app.exit(error);
-        return 2;
+        return static_cast<int>(ExitStatus::UsageError);
     }
     if (!options.list && !options.destination) options.list = true;
     return std::nullopt;

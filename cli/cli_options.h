@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/repair_state.h"
@@ -12,12 +13,20 @@ struct CliOptions {
     RepairMode mode = RepairMode::Quick;
     bool list = false;
     std::optional<std::filesystem::path> destination;
+    std::optional<std::filesystem::path> report;  // only with a destination
+    // The legacy code page of entry names for this run, in place of the CodePage setting.
+    std::optional<std::string> codePage;
     std::vector<std::filesystem::path> archives;
 };
 
 // Parses the command line. Returns the exit status when the program should end
-// at once (after --help, or with a usage error already printed), nothing when
-// the run should go ahead. Without --list and --dest the archives are listed.
+// at once (0 after --help; 2 with a usage error already printed, escaped, on
+// standard error), nothing when the run should go ahead. Without --list and
+// --dest the archives are listed. A code page that iconv does not know and
+// --report without --dest are usage errors.
 std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& options);
+
+// "quick" or "advance", as the command line and the report name the modes.
+const char* ModeName(RepairMode mode) noexcept;
 
 }  // namespace kelvaro::cli

@@ -2,18 +2,22 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis_host.h"
+#include "cli/archive_result.h"
 #include "cli/progress_line.h"
 #include "saving/save_host.h"
 
 namespace kelvaro::cli {
 
 // The analysis as the terminal shows it: rows on standard output, one
-// tab-separated line each; messages on standard error; the bar on the progress line.
+// tab-separated line each; messages on standard error, after the archive's
+// path; the bar on the progress line. Names and paths are escaped.
 class ConsoleAnalysisHost : public AnalysisHost {
   public:
-    ConsoleAnalysisHost(ProgressLine& progress, int archiveNumber, int archiveCount);
+    ConsoleAnalysisHost(ProgressLine& progress, const std::filesystem::path& archive,
+                        int archiveNumber, int archiveCount);
 
     int CurrentArchiveNumber() override { return number_; }
     int RowCount() override { return rows_; }
@@ -27,32 +31,44 @@ class ConsoleAnalysisHost : public AnalysisHost {
 
   private:
     ProgressLine& progress_;
+    std::string archive_;  // escaped
     int number_;
     int count_;
     int rows_ = 0;
 };
 
-// The save as the terminal shows it: archive number, name and both bars on the progress line.
+// The save as the terminal shows it: archive number, name and both bars on the
+// progress line. It records the folder and the entries of each archive in that
+// archive's result, and when an archive is done, writes its summary to
+// standard error.
 class ConsoleSaveHost : public SaveHost {
   public:
-    explicit ConsoleSaveHost(ProgressLine& progress) : progress_(progress) {}
+    // queue: the results of the archives the save is given, in its order.
+    ConsoleSaveHost(ProgressLine& progress, std::vector<ArchiveResult*> queue);
 
     void SetCurrentProgress(int percent) override;
     void SetOverallProgress(int percent) override;
     void ShowArchive(const std::filesystem::path& archive) override;
     void ShowArchiveNumber(int number) override { number_ = number; }
     void ShowArchiveCount(int count) override { count_ = count; }
-    void ShowDestinationFolder(const std::filesystem::path&) override {}
+    void ShowDestinationFolder(const std::filesystem::path& folder) override;
+    void EntrySaved(std::size_t index, const CFileHeader& entry,
+                    const ExtractionOutcome& outcome) override;
     void SavingDone() override;
 
     bool Done() const { return done_; }
-    const std::filesystem::path& Archive() const { return archive_; }
+    // The archive being saved when the save ended early; null after SavingDone.
+    ArchiveResult* Unfinished() const { return saving_; }
 
   private:
+    void FinishArchive();
     void Redraw();
 
     ProgressLine& progress_;
-    std::filesystem::path archive_;
+    std::vector<ArchiveResult*> queue_;
+    std::size_t started_ = 0;
+    ArchiveResult* saving_ = nullptr;
+    std::string archiveName_;  // escaped file name, for the progress line
     int number_ = 0;
     int count_ = 0;
     int current_ = 0;

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-  zlib1g-dev libbz2-dev liblzma-dev libzstd-dev libisal-dev qt6-base-dev libcli11-dev
+  zlib1g-dev libbz2-dev liblzma-dev libzstd-dev libisal-dev qt6-base-dev libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zip unzip libarchive-tools 7zip xvfb xauth help2man desktop-file-utils
 )

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "tests/support/temp_dir.h"
 
@@ -19,9 +20,10 @@ std::string Quoted(const std::string& word) {
 
 }  // namespace
 
-CliResult RunCli(const std::vector<std::string>& arguments) {
+CliResult RunCli(const std::vector<std::string>& arguments, int timeoutSeconds) {
     TempDir capture;
-    std::string command = Quoted(TARNWICK_CLI);
+    std::string command =
+        "timeout -k 5 " + std::to_string(timeoutSeconds) + " " + Quoted(TARNWICK_CLI);
     for (const auto& argument : arguments) command += " " + Quoted(argument);
     command +=
         " <"

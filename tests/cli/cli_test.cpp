@@ -42,13 +42,14 @@ TEST(TarnwickCli, ListsTheEntriesOfADamagedArchiveAsPreviewRows) {
                   std::to_string(Crc32(std::string(3000, 'x'))) + "\n");
 }
 
-TEST(TarnwickCli, SavesEveryEntryIntoATimeStampedFolder) {
+TEST(TarnwickCli, SavesEveryEntryIntoATimeStampedFolderOfADestinationItMakes) {
     InstalledSettings dir;
     const auto archive = dir.Dir().Write("damaged.zip", DamagedArchive());
-    fs::create_directory(dir.Dir() / "out");
-    const auto result = RunCli({"--mode", "advance", "--dest", dir.Dir() / "out", archive});
+    const auto destination = dir.Dir() / "out" / "nested";
+    const auto result = RunCli({"--mode", "advance", "--dest", destination, archive});
     EXPECT_EQ(result.status, 0) << result.err;
-    const auto folders = SavedFolders(dir.Dir() / "out");
+    EXPECT_EQ(result.err, archive.native() + ": 2 entries: 2 verified\n");
+    const auto folders = SavedFolders(destination);
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_TRUE(folders[0].filename().native().starts_with("QX_Recovered_Zip  "));
     EXPECT_EQ(ReadFile(folders[0] / "docs" / "readme.txt"), "hello, world\n");
@@ -68,22 +69,54 @@ TEST(TarnwickCli, NamesAMissingArchiveAndGoesOnWithTheOthers) {
     EXPECT_TRUE(result.out.starts_with("a.txt\t1   Bytes\t")) << result.out;
 }
 
-TEST(TarnwickCli, PrintsTheAnalysisMessagesOnStandardError) {
+TEST(TarnwickCli, PrintsTheAnalysisMessagesAndFailsAnArchiveThatListsNothing) {
     InstalledSettings dir;
     const auto archive = dir.Dir().Write("text.zip", std::string(200, 'z'));
     const auto result = RunCli({archive});
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("File is highly corrupted or version not supported."),
-              std::string::npos)
-        << result.err;
+    EXPECT_EQ(result.err, "tarnwick-cli: " + archive.native() +
+                              ": File is highly corrupted or version not supported.Recovery not "
+                              "possible.\n" +
+                              archive.native() + ": 0 entries listed\n");
 }
 
-TEST(TarnwickCli, RefusesAnUnknownModeAndExplainsItselfOnHelp) {
-    EXPECT_NE(RunCli({"--mode", "fast", "x.zip"}).status, 0);
+// Usage errors end the run before anything is read or written, with status 2
+// and a message that says what is wrong, escaped like every other.
+TEST(TarnwickCli, RefusesUsageErrorsBeforeDoingAnything) {
+    InstalledSettings dir;
+    const auto archive = dir.Dir().Write("good.zip", ZipWriter().Add("a.txt", "a").Build());
+    const auto aFile = dir.Dir().Write("file", "");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string says;
+    } cases[] = {
+        {{"--mode", "fast", archive}, "--mode"},
+        {{archive, "--code-page", "NOPE-42"}, "unknown code page \"NOPE-42\""},
+        {{archive, "--code-page", ""}, "unknown code page \"\""},
+        {{archive, "--code-page", "\x1b[31mRED"}, "\\x1b[31mRED"},
+        {{archive, "--report", dir.Dir() / "r.json"}, "--dest"},
+        {{archive, "--dest", aFile / "out"}, "cannot make the folder " + (aFile / "out").native()},
+        {{archive, "--dest", aFile}, "cannot make the folder " + aFile.native()},
+        {{archive, "--dest", dir.Dir() / "out", "--report", dir.Dir() / "no" / "r.json"},
+         "cannot write the report " + (dir.Dir() / "no" / "r.json").native()},
+        {{"--list"}, "archives"},
+    };
+    for (const auto& c : cases) {
+        const auto result = RunCli(c.arguments);
+        EXPECT_EQ(result.status, 2) << c.says;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(dir.Log(), "");
+}
+
+TEST(TarnwickCli, ExplainsItselfOnHelp) {
     const auto help = RunCli({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* word : {"--mode", "--list", "--dest", "QX_Recovered_Zip", "Exit status"})
+    for (const char* word : {"--mode", "--list", "--dest", "--report", "--code-page",
+                             "QX_Recovered_Zip", "Exit status"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
 }
 

@@ -1,5 +1,5 @@
 // tarnwick-cli on a real archive beyond 4 GiB: every entry comes out whole,
-// and from a cut copy, everything up to the cut.
+// and from a cut copy, everything up to the cut, reported as cut short.
 #include <gtest/gtest.h>
 
 #include "tests/analysis/installed_settings.h"
@@ -10,6 +10,9 @@ namespace kelvaro::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Each run reads or writes several GiB.
+constexpr int kRunSeconds = 3600;
 
 fs::path OnlyFolderIn(const fs::path& destination) {
     std::vector<fs::path> folders;
@@ -24,7 +27,7 @@ TEST(TarnwickCliLarge, RecoversEveryEntryOfAnArchiveBeyond4GiB) {
     const LargeArchive large = WriteLargeArchive(archive);
 
     for (const char* mode : {"quick", "advance"}) {
-        const auto listed = RunCli({"--list", "--mode", mode, archive});
+        const auto listed = RunCli({"--list", "--mode", mode, archive}, kRunSeconds);
         EXPECT_EQ(listed.status, 0) << listed.err;
         EXPECT_NE(listed.out.find("zeros.bin\t4   GB\t4   GB\t100%"), std::string::npos)
             << mode << ": " << listed.out;
@@ -34,7 +37,7 @@ TEST(TarnwickCliLarge, RecoversEveryEntryOfAnArchiveBeyond4GiB) {
 
     const fs::path out = install.Dir() / "out";
     fs::create_directory(out);
-    const auto saved = RunCli({"--dest", out, archive});
+    const auto saved = RunCli({"--dest", out, archive}, kRunSeconds);
     EXPECT_EQ(saved.status, 0) << saved.err;
     const fs::path folder = OnlyFolderIn(out);
     EXPECT_EQ(ReadFile(folder / "after.txt"), LargeArchive::kText);
@@ -48,8 +51,12 @@ TEST(TarnwickCliLarge, RecoversEveryEntryOfAnArchiveBeyond4GiB) {
     const std::uint64_t cut = large.zerosDataStart + 0x100000123;
     fs::resize_file(archive, cut);
     fs::create_directory(out);
-    const auto partial = RunCli({"--mode", "advance", "--dest", out, archive});
-    EXPECT_EQ(partial.status, 0) << partial.err;
+    const auto partial = RunCli({"--mode", "advance", "--dest", out, archive}, kRunSeconds);
+    EXPECT_EQ(partial.status, 3) << partial.err;
+    EXPECT_NE(partial.err.find("\n  zeros.bin: cut short, " +
+                               std::to_string(cut - large.zerosDataStart) + " bytes written\n"),
+              std::string::npos)
+        << partial.err;
     EXPECT_EQ(fs::file_size(OnlyFolderIn(out) / "zeros.bin"), cut - large.zerosDataStart);
 }
 

@@ -1,0 +1,40 @@
+#include "cli/archive_result.h"
+
+#include <algorithm>
+
+namespace kelvaro::cli {
+
+namespace {
+
+int Gravity(ExitStatus status) noexcept {
+    switch (status) {
+        case ExitStatus::Success:
+            return 0;
+        case ExitStatus::NotVerified:
+            return 1;
+        case ExitStatus::ArchiveFailed:
+            return 2;
+        case ExitStatus::UsageError:
+            return 3;
+    }
+    return 3;
+}
+
+}  // namespace
+
+ExitStatus Graver(ExitStatus first, ExitStatus second) noexcept {
+    return Gravity(first) >= Gravity(second) ? first : second;
+}
+
+ExitStatus ArchiveResult::Status(bool saving) const {
+    if (!problem.empty()) return ExitStatus::ArchiveFailed;
+    if (!saving)
+        return listedEntries.value_or(0) > 0 ? ExitStatus::Success : ExitStatus::ArchiveFailed;
+    if (!saved || entries.empty()) return ExitStatus::ArchiveFailed;
+    const bool allVerified =
+        std::all_of(entries.begin(), entries.end(),
+                    [](const SavedEntry& entry) { return entry.outcome.IsVerified(); });
+    return allVerified ? ExitStatus::Success : ExitStatus::NotVerified;
+}
+
+}  // namespace kelvaro::cli

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/extraction_outcome.h"
+#include "engine/file_header.h"
+
+namespace kelvaro::cli {
+
+// The exit statuses of tarnwick-cli.
+enum class ExitStatus : int {
+    Success = 0,        // every entry of every archive was written and verified (or listed)
+    ArchiveFailed = 1,  // an archive was missing, unreadable or yielded no entry
+    UsageError = 2,     // the command line or one of its values is wrong; nothing was done
+    NotVerified = 3,    // an entry was not written whole and verified
+};
+
+// The graver of two statuses: a usage error above an archive that failed, which
+// is above an entry that was not verified, which is above success. An archive
+// that yields nothing loses more than an entry that is wrong, so it decides.
+ExitStatus Graver(ExitStatus first, ExitStatus second) noexcept;
+
+// One entry as the save left it.
+struct SavedEntry {
+    std::size_t index = 0;
+    CFileHeader header;
+    ExtractionOutcome outcome;
+};
+
+// What became of one archive of the command line.
+struct ArchiveResult {
+    std::filesystem::path path;  // as given
+    // Why it could not be read ("no such file", "is a folder"...); empty when it could.
+    std::string problem;
+    // The entries that the listing showed, once the archive has been listed.
+    std::optional<int> listedEntries;
+    // The save reached it: folder is where its entries went, entries what became of them.
+    bool saved = false;
+    std::filesystem::path folder;
+    std::vector<SavedEntry> entries;
+
+    // How this archive alone ends the run: with a save, by the outcomes of its
+    // entries (no entry at all is a failure); with a listing only, by whether it
+    // listed any entry.
+    ExitStatus Status(bool saving) const;
+};
+
+}  // namespace kelvaro::cli

@@ -1,0 +1,41 @@
+#include "cli/archive_summary.h"
+
+#include <map>
+#include <string>
+
+#include "cli/terminal_text.h"
+
+namespace kelvaro::cli {
+
+namespace {
+
+std::string EntriesText(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " entry" : " entries");
+}
+
+}  // namespace
+
+void WriteSaveSummary(std::ostream& out, const ArchiveResult& result) {
+    // Ordered by the outcome's value, so the counts always come in one order.
+    std::map<ExtractionOutcome::Kind, std::size_t> counts;
+    for (const auto& entry : result.entries) ++counts[entry.outcome.kind];
+    out << EscapeControls(result.path.native()) << ": " << EntriesText(result.entries.size());
+    const char* separator = ": ";
+    for (const auto& [kind, count] : counts) {
+        out << separator << count << ' ' << OutcomeName(kind);
+        separator = ", ";
+    }
+    out << '\n';
+    for (const auto& entry : result.entries) {
+        if (entry.outcome.IsVerified()) continue;
+        out << "  " << EscapeControls(entry.header.fileName) << ": "
+            << EscapeControls(DescribeOutcome(entry.outcome)) << '\n';
+    }
+}
+
+void WriteListingSummary(std::ostream& out, const ArchiveResult& result) {
+    out << EscapeControls(result.path.native()) << ": "
+        << EntriesText(static_cast<std::size_t>(result.listedEntries.value_or(0))) << " listed\n";
+}
+
+}  // namespace kelvaro::cli

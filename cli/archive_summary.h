@@ -1,0 +1,18 @@
+#pragma once
+
+#include <ostream>
+
+#include "cli/archive_result.h"
+
+namespace kelvaro::cli {
+
+// After an archive's save: "archive.zip: 41 entries: 38 verified, 2 CRC mismatch,
+// 1 cut short" (the count of each outcome, in the engine's order of outcomes,
+// zero counts left out), then one indented line per entry that was not
+// verified: its name and what became of it. Names and paths are escaped.
+void WriteSaveSummary(std::ostream& out, const ArchiveResult& result);
+
+// After an archive's listing when nothing is saved: "archive.zip: 3 entries listed".
+void WriteListingSummary(std::ostream& out, const ArchiveResult& result);
+
+}  // namespace kelvaro::cli

@@ -1,0 +1,62 @@
+#include "cli/json_report.h"
+
+#include <nlohmann/json.hpp>
+
+#include "cli/cli_options.h"
+
+namespace kelvaro::cli {
+
+namespace {
+
+// Keys keep the order in which they are written, so the report reads from the
+// archive down to its entries' outcomes.
+using Json = nlohmann::ordered_json;
+
+Json PathOrNull(const std::filesystem::path& path) {
+    return path.empty() ? Json(nullptr) : Json(path.native());
+}
+
+Json EntryJson(const SavedEntry& saved) {
+    const CFileHeader& header = saved.header;
+    const ExtractionOutcome& outcome = saved.outcome;
+    Json entry = {
+        {"index", saved.index},
+        {"name", header.fileName},
+        {"output_path", PathOrNull(outcome.outputPath)},
+        {"method", header.method},
+        {"compressed_size", header.compressedSize},
+        {"uncompressed_size", header.uncompressedSize},
+        {"stored_crc32", header.crc32},
+        {"bytes_written", outcome.bytesWritten},
+        {"computed_crc32", outcome.computedCrc32},
+        {"outcome", OutcomeName(outcome.kind)},
+    };
+    if (!outcome.detail.empty()) entry["detail"] = outcome.detail;
+    if (outcome.kind == ExtractionOutcome::Kind::DamagedData)
+        entry["damage_offset"] = outcome.damageOffset;
+    return entry;
+}
+
+Json ArchiveJson(const ArchiveResult& result, RepairMode mode) {
+    Json archive = {
+        {"path", result.path.native()},
+        {"mode", ModeName(mode)},
+        {"folder", PathOrNull(result.folder)},
+    };
+    if (!result.problem.empty()) archive["error"] = result.problem;
+    Json entries = Json::array();
+    for (const auto& saved : result.entries) entries.push_back(EntryJson(saved));
+    archive["entries"] = std::move(entries);
+    return archive;
+}
+
+}  // namespace
+
+std::string ReportText(std::span<const ArchiveResult> results, RepairMode mode) {
+    Json archives = Json::array();
+    for (const auto& result : results) archives.push_back(ArchiveJson(result, mode));
+    const Json report = {{"archives", std::move(archives)}};
+    return report.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
+}
+
+}  // namespace kelvaro::cli

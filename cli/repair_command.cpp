@@ -1,0 +1,170 @@
+#include "cli/repair_command.h"
+
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <system_error>
+
+#include "analysis/analysis_worker.h"
+#include "analysis/run_state.h"
+#include "cli/archive_summary.h"
+#include "cli/console_hosts.h"
+#include "cli/json_report.h"
+#include "cli/terminal_text.h"
+#include "platform/file.h"
+#include "platform/settings.h"
+#include "saving/save_worker.h"
+
+namespace kelvaro::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void PrintError(const std::string& text) {
+    std::cerr << "tarnwick-cli: " << EscapeControls(text) << '\n';
+}
+
+// Why the archive cannot be repaired (empty when it can be read), and whether it
+// still goes to the workers: an unreadable regular file does, so that they
+// report and log it as the program would; what is missing or is no file at all
+// does not, as the main window never lists it. A FIFO or a device is never
+// opened here, so it cannot keep the run waiting.
+struct ArchiveCheck {
+    std::string problem;
+    bool repair = true;
+};
+
+ArchiveCheck Check(const fs::path& archive) {
+    std::error_code error;
+    const fs::file_status status = fs::status(archive, error);
+    if (status.type() == fs::file_type::not_found) return {"no such file", false};
+    if (error) return {error.message(), false};
+    if (fs::is_directory(status)) return {"is a folder", false};
+    if (!fs::is_regular_file(status)) return {"not a regular file", false};
+    try {
+        platform::File::OpenForReading(archive);
+    } catch (const platform::FileError& failure) {
+        return {std::strerror(failure.ErrorNumber()), true};
+    }
+    return {};
+}
+
+// The results of the archives of the command line, in order, and those that
+// go to the workers, in the order of the run's archive list.
+struct Run {
+    std::vector<ArchiveResult> results;
+    std::vector<ArchiveResult*> queue;
+};
+
+// Fills the run's archive list as the main window's Repair does.
+void PrepareRun(const CliOptions& options, Run& run) {
+    run.results.resize(options.archives.size());
+    SourceFileList().Clear();
+    for (std::size_t i = 0; i < options.archives.size(); ++i) {
+        ArchiveResult& result = run.results[i];
+        result.path = options.archives[i];
+        const ArchiveCheck check = Check(result.path);
+        result.problem = check.problem;
+        if (!check.problem.empty())
+            PrintError("cannot read " + result.path.native() + ": " + check.problem);
+        if (!check.repair) continue;
+        SourceFileList().Append(result.path);
+        run.queue.push_back(&result);
+    }
+    SetTotalFileCount(static_cast<int>(run.queue.size()));
+    SetRepairMode(options.mode);
+}
+
+void ListAll(const Run& run, CZipArchive& archive, ProgressLine& progress, bool saving) {
+    const int count = static_cast<int>(run.queue.size());
+    for (int number = 1; number <= count; ++number) {
+        ArchiveResult& result = *run.queue[static_cast<std::size_t>(number - 1)];
+        ConsoleAnalysisHost host(progress, result.path, number, count);
+        WorkerControl control;
+        AnalysisWorker(host, control, archive).Run();
+        result.listedEntries = host.RowCount();
+        if (!saving) WriteListingSummary(std::cerr, result);
+    }
+}
+
+void SaveAll(const Run& run, CZipArchive& archive, ProgressLine& progress,
+             const fs::path& destination) {
+    ConsoleSaveHost host(progress, run.queue);
+    SaveControl control;
+    SaveWorker(host, control, SaveRequest::ForAllArchives(destination), archive).Run();
+    if (host.Done()) return;
+    progress.Clear();
+    // The save ends at an archive that vanished since the run began.
+    if (ArchiveResult* vanished = host.Unfinished()) {
+        vanished->problem = "no longer exists";
+        PrintError("saving stopped: " + vanished->path.native() + " no longer exists");
+    }
+    for (ArchiveResult* result : run.queue) {
+        if (!result->saved) result->problem = "not saved: the save stopped before it";
+    }
+}
+
+// The report file is opened before any work, so that a wrong path costs nothing.
+std::optional<platform::File> OpenReport(const fs::path& path) {
+    try {
+        return platform::File::CreateForWriting(path);
+    } catch (const platform::FileError& failure) {
+        PrintError("cannot write the report " + path.native() + ": " +
+                   std::strerror(failure.ErrorNumber()));
+        return std::nullopt;
+    }
+}
+
+bool WriteReport(platform::File& file, const Run& run, RepairMode mode) {
+    const std::string text = ReportText(run.results, mode);
+    try {
+        file.Write(text.data(), text.size());
+        return true;
+    } catch (const platform::FileError& failure) {
+        PrintError("cannot write the report " + file.Path().native() + ": " +
+                   std::strerror(failure.ErrorNumber()));
+        return false;
+    }
+}
+
+}  // namespace
+
+ExitStatus RunRepair(const CliOptions& options) {
+    if (options.destination) {
+        std::error_code error;
+        fs::create_directories(*options.destination, error);
+        if (error || !fs::is_directory(*options.destination)) {
+            PrintError("cannot make the folder " + options.destination->native() + ": " +
+                       (error ? error.message() : "a file of that name stands in the way"));
+            return ExitStatus::UsageError;
+        }
+    }
+    std::optional<platform::File> report;
+    if (options.report) {
+        report = OpenReport(*options.report);
+        if (!report) return ExitStatus::UsageError;
+    }
+
+    Run run;
+    PrepareRun(options, run);
+    const bool saving = options.destination.has_value();
+    if (!run.queue.empty()) {
+        // One facade for the analysis and one for the save, as in the program.
+        const std::string codePage =
+            options.codePage.value_or(platform::ReadSetting(platform::CodePage));
+        CZipArchive analysisArchive(codePage);
+        CZipArchive saveArchive(codePage);
+        ProgressLine progress;
+        if (options.list) ListAll(run, analysisArchive, progress, saving);
+        if (saving) SaveAll(run, saveArchive, progress, *options.destination);
+    }
+
+    ExitStatus status = ExitStatus::Success;
+    for (const auto& result : run.results) status = Graver(status, result.Status(saving));
+    if (report && !WriteReport(*report, run, options.mode))
+        status = Graver(status, ExitStatus::ArchiveFailed);
+    return status;
+}
+
+}  // namespace kelvaro::cli

@@ -1,0 +1,275 @@
+// What tarnwick-cli says after a save: the summary on standard error, the JSON
+// report and the exit status, for one archive of each kind of damage.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "tests/analysis/installed_settings.h"
+#include "tests/cli/cli_run.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/zip_writer.h"
+
+namespace kelvaro::test {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const std::string kText = "alpha beta gamma delta\n";
+const std::string kRandom = RandomBytes(3000, 7);
+
+ZipWriter TwoEntries() {
+    return ZipWriter().Add("a.txt", kText).Add("b.bin", kRandom, 0);
+}
+
+std::string Intact() {
+    return TwoEntries().Build();
+}
+
+// The stored CRC-32 of a.txt is off by one bit, in its local and central header alike.
+std::string CrcPatched() {
+    ZipWriter writer = TwoEntries();
+    std::string bytes = writer.Build();
+    const Layout& layout = writer.LastLayout();
+    Put32(bytes, layout.local[0] + 14, Crc32(kText) ^ 1);
+    Put32(bytes, layout.central[0] + 16, Crc32(kText) ^ 1);
+    return bytes;
+}
+
+// A download cut 1000 bytes into the stored data of b.bin; no central directory.
+std::string Cut() {
+    ZipWriter writer = TwoEntries();
+    std::string bytes = writer.Build(false);
+    bytes.resize(writer.LastLayout().data[1] + 1000);
+    return bytes;
+}
+
+std::string WithEncryptedEntry() {
+    Entry secret;
+    secret.name = "secret.txt";
+    secret.data = kRandom;
+    secret.method = 0;
+    secret.extraFlags = 1;  // encrypted
+    return ZipWriter().Add("a.txt", kText).Add(secret).Build();
+}
+
+std::string WithUnknownMethod() {
+    return ZipWriter().Add("a.txt", kText).Add("odd.bin", kRandom, 99).Build();
+}
+
+// The deflate stream of a.txt begins with the reserved block type: the decoder fails at once.
+std::string DamagedStream() {
+    ZipWriter writer = TwoEntries();
+    std::string bytes = writer.Build();
+    bytes[writer.LastLayout().data[0]] = '\x07';
+    return bytes;
+}
+
+enum class Input { Bytes, Missing, Fifo, Folder };
+
+struct OutcomeCase {
+    const char* label;
+    Input input;
+    std::function<std::string()> bytes;
+    int status;
+    // The summary and the lines after it, each without the archive path in front.
+    std::string summary;
+    // Per entry of the report: name, outcome.
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::string error;  // the report's "error", empty when it has none
+};
+
+const OutcomeCase kCases[] = {
+    {"intact",
+     Input::Bytes,
+     Intact,
+     0,
+     ": 2 entries: 2 verified\n",
+     {{"a.txt", "verified"}, {"b.bin", "verified"}},
+     ""},
+    {"crc",
+     Input::Bytes,
+     CrcPatched,
+     3,
+     ": 2 entries: 1 verified, 1 CRC mismatch\n  a.txt: CRC mismatch\n",
+     {{"a.txt", "CRC mismatch"}, {"b.bin", "verified"}},
+     ""},
+    {"cut",
+     Input::Bytes,
+     Cut,
+     3,
+     ": 2 entries: 1 verified, 1 cut short\n  b.bin: cut short, 1000 bytes written\n",
+     {{"a.txt", "verified"}, {"b.bin", "cut short"}},
+     ""},
+    {"encrypted",
+     Input::Bytes,
+     WithEncryptedEntry,
+     3,
+     ": 2 entries: 1 verified, 1 encrypted\n  secret.txt: encrypted\n",
+     {{"a.txt", "verified"}, {"secret.txt", "encrypted"}},
+     ""},
+    {"method",
+     Input::Bytes,
+     WithUnknownMethod,
+     3,
+     ": 2 entries: 1 verified, 1 unsupported method\n  odd.bin: unsupported method\n",
+     {{"a.txt", "verified"}, {"odd.bin", "unsupported method"}},
+     ""},
+    {"damaged",
+     Input::Bytes,
+     DamagedStream,
+     3,
+     "",
+     {{"a.txt", "damaged data"}, {"b.bin", "verified"}},
+     ""},
+    {"missing", Input::Missing, nullptr, 1, ": no such file\n", {}, "no such file"},
+    {"fifo", Input::Fifo, nullptr, 1, ": not a regular file\n", {}, "not a regular file"},
+    {"folder", Input::Folder, nullptr, 1, ": is a folder\n", {}, "is a folder"},
+};
+
+fs::path MakeInput(const InstalledSettings& install, const OutcomeCase& c) {
+    const fs::path path = install.Dir() / (std::string(c.label) + ".zip");
+    switch (c.input) {
+        case Input::Bytes:
+            install.Dir().Write(path.filename().native(), c.bytes());
+            break;
+        case Input::Missing:
+            break;
+        case Input::Fifo:
+            EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+            break;
+        case Input::Folder:
+            fs::create_directory(path);
+            break;
+    }
+    return path;
+}
+
+json ReadReport(const fs::path& path) {
+    return json::parse(ReadFile(path));
+}
+
+TEST(TarnwickCliReport, SummarisesReportsAndExitsByWhatBecameOfEachEntry) {
+    for (const OutcomeCase& c : kCases) {
+        SCOPED_TRACE(c.label);
+        InstalledSettings install;
+        const fs::path archive = MakeInput(install, c);
+        const fs::path out = install.Dir() / "out";
+        const fs::path reportPath = install.Dir() / "report.json";
+        // A FIFO that were opened would wait for a writer for ever: the timeout tells.
+        const auto result = RunCli({"--dest", out, "--report", reportPath, archive}, 30);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        if (c.input == Input::Bytes) {
+            if (!c.summary.empty()) {
+                EXPECT_EQ(result.err, archive.native() + c.summary);
+            }
+        } else {
+            EXPECT_EQ(result.err, "tarnwick-cli: cannot read " + archive.native() + c.summary);
+        }
+
+        const json report = ReadReport(reportPath);
+        ASSERT_EQ(report["archives"].size(), 1u);
+        const json& saved = report["archives"][0];
+        EXPECT_EQ(saved["path"], archive.native());
+        EXPECT_EQ(saved["mode"], "quick");
+        EXPECT_EQ(saved.value("error", ""), c.error);
+        ASSERT_EQ(saved["entries"].size(), c.entries.size());
+        if (c.input != Input::Bytes) {
+            EXPECT_TRUE(saved["folder"].is_null());
+            continue;
+        }
+        const fs::path folder = saved["folder"].get<std::string>();
+        EXPECT_EQ(folder.parent_path(), out);
+        for (std::size_t i = 0; i < c.entries.size(); ++i) {
+            const json& entry = saved["entries"][i];
+            SCOPED_TRACE(c.entries[i].first);
+            EXPECT_EQ(entry["index"], i);
+            EXPECT_EQ(entry["name"], c.entries[i].first);
+            EXPECT_EQ(entry["outcome"], c.entries[i].second);
+            const bool written = !entry["output_path"].is_null();
+            EXPECT_EQ(written, fs::exists(folder / c.entries[i].first));
+            if (written) {
+                EXPECT_EQ(entry["output_path"], (folder / c.entries[i].first).native());
+                const std::string data = ReadFile(folder / c.entries[i].first);
+                EXPECT_EQ(entry["bytes_written"], data.size());
+                EXPECT_EQ(entry["computed_crc32"], Crc32(data));
+            }
+            const bool verified = c.entries[i].second == "verified";
+            if (verified) {
+                EXPECT_EQ(entry["stored_crc32"], entry["computed_crc32"]);
+            }
+            EXPECT_EQ(entry.contains("damage_offset"), c.entries[i].second == "damaged data");
+        }
+    }
+}
+
+TEST(TarnwickCliReport, ReportsEachEntrysHeaderAndWhereTheDecoderFailed) {
+    InstalledSettings install;
+    const fs::path archive = install.Dir().Write("damaged.zip", DamagedStream());
+    const fs::path reportPath = install.Dir() / "report.json";
+    const auto result = RunCli(
+        {"--mode", "advance", "--dest", install.Dir() / "out", "--report", reportPath, archive});
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_NE(result.err.find("\n  a.txt: damaged data at compressed byte "), std::string::npos)
+        << result.err;
+
+    const json saved = ReadReport(reportPath)["archives"][0];
+    EXPECT_EQ(saved["mode"], "advance");
+    const json& damaged = saved["entries"][0];
+    EXPECT_EQ(damaged["method"], 8);
+    EXPECT_EQ(damaged["uncompressed_size"], kText.size());
+    EXPECT_EQ(damaged["compressed_size"], RawDeflate(kText).size());
+    EXPECT_EQ(damaged["stored_crc32"], Crc32(kText));
+    EXPECT_LE(damaged["damage_offset"].get<std::uint64_t>(), RawDeflate(kText).size());
+    const json& stored = saved["entries"][1];
+    EXPECT_EQ(stored["method"], 0);
+    EXPECT_EQ(stored["compressed_size"], kRandom.size());
+    EXPECT_EQ(stored["bytes_written"], kRandom.size());
+    EXPECT_EQ(stored["stored_crc32"], Crc32(kRandom));
+    EXPECT_FALSE(stored.contains("detail"));
+}
+
+// The exit status of a run is the gravest of its archives': a missing archive
+// outweighs an entry that is wrong, which outweighs success.
+TEST(TarnwickCliReport, TheGravestArchiveDecidesTheExitStatus) {
+    struct Run {
+        std::vector<const char*> archives;
+        int status;
+    };
+    const Run runs[] = {
+        {{"intact.zip", "intact2.zip"}, 0}, {{"intact.zip", "crc.zip"}, 3},
+        {{"crc.zip", "missing.zip"}, 1},    {{"missing.zip", "crc.zip"}, 1},
+        {{"empty.zip", "intact.zip"}, 1},
+    };
+    InstalledSettings install;
+    install.Dir().Write("intact.zip", Intact());
+    install.Dir().Write("intact2.zip", Intact());
+    install.Dir().Write("crc.zip", CrcPatched());
+    // Long enough to be scanned, with nothing in it.
+    install.Dir().Write("empty.zip", std::string(300, 'P'));
+    for (const Run& run : runs) {
+        std::vector<std::string> arguments = {"--dest", install.Dir() / "out"};
+        for (const char* name : run.archives) arguments.push_back(install.Dir() / name);
+        const auto result = RunCli(arguments);
+        EXPECT_EQ(result.status, run.status) << run.archives[0] << " " << run.archives[1] << "\n"
+                                             << result.err;
+    }
+}
+
+TEST(TarnwickCliReport, AnArchiveThatYieldsNothingSaysSo) {
+    InstalledSettings install;
+    const fs::path archive = install.Dir().Write("empty.zip", std::string(300, 'P'));
+    const fs::path reportPath = install.Dir() / "report.json";
+    const auto result = RunCli({"--dest", install.Dir() / "out", "--report", reportPath, archive});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, archive.native() + ": 0 entries\n");
+    const json saved = ReadReport(reportPath)["archives"][0];
+    EXPECT_FALSE(saved["folder"].is_null());
+    EXPECT_TRUE(saved["entries"].empty());
+}
+
+}  // namespace
+}  // namespace kelvaro::test
