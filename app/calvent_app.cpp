@@ -21,6 +21,8 @@ constexpr int kInstanceAnswerTimeoutMs = 1000;
 
 int CCalventApp::Run(int& argc, char** argv) {
     QApplication application(argc, argv);
+    // Ties the windows to the desktop entry: its name and icon in task bars.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kelvaro"));
     return Start(QApplication::arguments().mid(1));
 }
 
