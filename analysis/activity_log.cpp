@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,7 @@ class Descriptor {
 };
 
 fs::path InFolder(std::string folder) {
+    if (folder.empty()) folder = UserDataFolder().native();
     if (folder.empty() || folder.back() != '/') folder += '/';
     return folder + std::string(ActivityLogFileName);
 }
@@ -96,6 +98,22 @@ bool WriteAll(int fd, const std::string& bytes) {
 }
 
 }  // namespace
+
+fs::path UserDataFolder() {
+    fs::path base;
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && fs::path(dataHome).is_absolute()) {
+        base = dataHome;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = fs::path(home) / ".local" / "share";
+    } else {
+        return {};
+    }
+    fs::path folder = base / "Kelvaro";
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    return folder;
+}
 
 fs::path ActivityLogPath() {
     const std::string logPath = platform::ReadSetting(platform::LogPath);

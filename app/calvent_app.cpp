@@ -1,6 +1,7 @@
 #include "app/calvent_app.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include "app/calvent_dlg.h"
 #include "app/instance_channel.h"
@@ -20,6 +21,12 @@ constexpr int kInstanceAnswerTimeoutMs = 1000;
 
 int CCalventApp::Run(int& argc, char** argv) {
     QApplication application(argc, argv);
+    // Ties the windows to the desktop entry: its name and icon in task bars.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kelvaro"));
+    return Start(QApplication::arguments().mid(1));
+}
+
+int CCalventApp::Start(const QStringList& arguments) {
     // The main window hides during a repair run; the program ends only when
     // the main window's run ends.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -41,10 +48,16 @@ int CCalventApp::Run(int& argc, char** argv) {
 
     // There is no automation object to register here: the registration
     // switches only end the program.
-    const StartAction action = ParseStartSwitches(QApplication::arguments().mid(1));
+    const StartAction action = ParseStartSwitches(arguments);
     if (action == StartAction::Register || action == StartAction::Unregister) return 0;
 
     CCalventDlg mainWindow(platform::ReadSetting(platform::FilePath), StartupSplash::Show);
+    // Listed once the window is up, so that a message about them has its owner.
+    const QStringList archives = ArchiveArguments(arguments);
+    if (!archives.isEmpty()) {
+        QTimer::singleShot(0, &mainWindow,
+                           [&mainWindow, archives] { mainWindow.AddChosenFiles(archives); });
+    }
     mainWindow.RunModal();
     return 0;
 }

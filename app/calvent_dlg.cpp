@@ -3,15 +3,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QThread>
+#include <QTimer>
+#include <QUrl>
 #include <ctime>
 
 #include "analysis/run_state.h"
@@ -19,6 +23,7 @@
 #include "app/menu_bar_builder.h"
 #include "app/run_log.h"
 #include "controls/application_end.h"
+#include "controls/button_command.h"
 #include "controls/prompts.h"
 #include "controls/splash_screen_ex.h"
 #include "engine/repair_state.h"
@@ -45,6 +50,18 @@ std::function<void()> OnMainWindow(void (CCalventDlg::*command)()) {
     };
 }
 
+// The local .zip files among dropped things; anything else dropped is not an
+// archive to repair.
+QStringList ZipFilesIn(const QMimeData* dropped) {
+    QStringList files;
+    if (!dropped) return files;
+    for (const QUrl& url : dropped->urls()) {
+        const QString file = url.toLocalFile();
+        if (file.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive)) files.append(file);
+    }
+    return files;
+}
+
 // A multi-selection in the root folder must not give "//name".
 QString WithoutDoubledRoot(const QString& path) {
     return path.startsWith(QStringLiteral("//")) ? path.mid(1) : path;
@@ -64,6 +81,7 @@ CCalventDlg::CCalventDlg(std::string keptFilePath, StartupSplash splash,
       sourceFiles_(ListView(*this)) {
     PlaceMenuBar();
     ConnectControls();
+    ListView(*this).setAcceptDrops(true);
     qApp->installEventFilter(this);
     if (splash == StartupSplash::Show) ShowSplash();
 }
@@ -102,12 +120,14 @@ void CCalventDlg::ConnectControls() {
     connect(Control<QPushButton>(1026), &QPushButton::clicked, this, &CCalventDlg::OnClearSelected);
     connect(Control<QPushButton>(1002), &QPushButton::clicked, this, &CCalventDlg::OnClearAll);
     connect(Control<QPushButton>(1005), &QPushButton::clicked, this, &CCalventDlg::OnRepair);
-    connect(Control<QRadioButton>(1039), &QRadioButton::clicked, this,
-            [this] { OnQuickRepair(CommandSource::Control); });
-    connect(Control<QRadioButton>(1040), &QRadioButton::clicked, this,
-            [this] { OnAdvanceRepair(CommandSource::Control); });
-    connect(Control<QCheckBox>(1004), &QCheckBox::clicked, this,
-            [this] { OnSkipPreview(CommandSource::Control); });
+    // The options follow their controls however these change: a screen reader
+    // toggles them without a click.
+    RunOnEveryActivation(*Control<QRadioButton>(1039),
+                         [this] { OnQuickRepair(CommandSource::Control); });
+    RunOnEveryActivation(*Control<QRadioButton>(1040),
+                         [this] { OnAdvanceRepair(CommandSource::Control); });
+    RunOnEveryActivation(*Control<QCheckBox>(1004),
+                         [this] { OnSkipPreview(CommandSource::Control); });
 }
 
 void CCalventDlg::OnInitDialog() {
@@ -119,7 +139,10 @@ void CCalventDlg::OnInitDialog() {
     // The options start afresh with every window; the controls show them so.
     SetRepairMode(RepairMode::Quick);
     SetSkipPreview(false);
-    Control<QRadioButton>(1039)->setChecked(true);
+    {
+        const QSignalBlocker quiet(Control<QRadioButton>(1039));
+        Control<QRadioButton>(1039)->setChecked(true);
+    }
     LogStartHeader(platform::ToLocalTime(std::time(nullptr)));
     // The preview shares this menu; saving means nothing here.
     FindMenuCommand(*this, MenuCommand::SaveCurrentFile)->setEnabled(false);
@@ -148,13 +171,17 @@ void CCalventDlg::EnableClearButtons(bool enable) {
 void CCalventDlg::OnBrowse() {
     const QStringList chosen = CurrentPrompts().chooseFilesToOpen(
         {this, text::OpenZipFilesTitle, text::ZipFilter, /*multipleFiles=*/true});
-    if (chosen.isEmpty()) return;
-    if (chosen.size() > MostFilesPerBrowse) {
+    AddChosenFiles(chosen);
+}
+
+void CCalventDlg::AddChosenFiles(const QStringList& files) {
+    if (files.isEmpty()) return;
+    if (files.size() > MostFilesPerBrowse) {
         CurrentPrompts().ask(text::TooManyFiles, text::Title(), MessageIcon::Information,
                              MessageButtons::Ok);
         return;
     }
-    AddSourceFiles(chosen);
+    AddSourceFiles(files);
 }
 
 void CCalventDlg::AddSourceFiles(const QStringList& files) {
@@ -224,6 +251,33 @@ void CCalventDlg::paintEvent(QPaintEvent* event) {
 }
 
 bool CCalventDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ListView(*this).viewport()) {
+        switch (event->type()) {
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                auto* drag = static_cast<QDragMoveEvent*>(event);
+                if (ZipFilesIn(drag->mimeData()).isEmpty()) {
+                    drag->ignore();
+                } else {
+                    drag->setDropAction(Qt::CopyAction);
+                    drag->accept();
+                }
+                return true;
+            }
+            case QEvent::Drop: {
+                auto* drop = static_cast<QDropEvent*>(event);
+                const QStringList files = ZipFilesIn(drop->mimeData());
+                if (files.isEmpty()) return true;
+                drop->setDropAction(Qt::CopyAction);
+                drop->accept();
+                // After the drop has ended: the limit's message is a modal run.
+                QTimer::singleShot(0, this, [this, files] { AddChosenFiles(files); });
+                return true;
+            }
+            default:
+                break;
+        }
+    }
     // Esc and F1 are seen before any control of this window can act on them.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {

@@ -40,7 +40,12 @@ class CCalventDlg : public CSkinnedDialog {
     // during a repair run does not end the run of the window.
     int RunModal();
 
-    // Adds the archives as Browse does with the files the user chose.
+    // Adds the archives as Browse does with the files the user chose: more
+    // than MostFilesPerBrowse are refused with a message, and of the others
+    // those that are gone or already listed are skipped without a word. The
+    // archives given at start and those dropped on the list come this way.
+    void AddChosenFiles(const QStringList& files);
+    // The same without the limit.
     void AddSourceFiles(const QStringList& files);
 
     void OnBrowse();

@@ -1,6 +1,5 @@
 // The main window's option, log, help, About and exit commands.
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QRadioButton>
 
 #include "analysis/activity_log.h"
@@ -13,11 +12,21 @@
 #include "controls/prompts.h"
 #include "engine/repair_state.h"
 #include "platform/settings.h"
+#include "resources/fixed_texts.h"
 #include "resources/menu_template.h"
 
 namespace kelvaro {
 namespace {
+
 namespace text = main_window_text;
+
+// Sets an option's control for a menu command, which runs the command itself:
+// the control must not run it a second time.
+void SetQuietly(QAbstractButton& control, bool checked) {
+    const QSignalBlocker quiet(&control);
+    control.setChecked(checked);
+}
+
 }  // namespace
 
 void CCalventDlg::OnMenuCommand(int command) {
@@ -47,19 +56,19 @@ void CCalventDlg::OnMenuCommand(int command) {
 
 void CCalventDlg::OnQuickRepair(CommandSource source) {
     SetRepairMode(RepairMode::Quick);
-    if (source == CommandSource::Menu) Control<QRadioButton>(1039)->setChecked(true);
+    if (source == CommandSource::Menu) SetQuietly(*Control<QRadioButton>(1039), true);
     LogRepairModeChoice(RepairMode::Quick);
 }
 
 void CCalventDlg::OnAdvanceRepair(CommandSource source) {
     SetRepairMode(RepairMode::Advance);
-    if (source == CommandSource::Menu) Control<QRadioButton>(1040)->setChecked(true);
+    if (source == CommandSource::Menu) SetQuietly(*Control<QRadioButton>(1040), true);
     LogRepairModeChoice(RepairMode::Advance);
 }
 
 void CCalventDlg::OnSkipPreview(CommandSource source) {
     auto* box = Control<QCheckBox>(1004);
-    if (source == CommandSource::Menu) box->setChecked(!SkipPreview());
+    if (source == CommandSource::Menu) SetQuietly(*box, !SkipPreview());
     SetSkipPreview(box->isChecked());
 }
 
@@ -77,13 +86,13 @@ void CCalventDlg::OnClearLog() {
 
 void CCalventDlg::OnHelpContents() {
     // Installations may move the help: the setting is read afresh each time.
-    const QString helpFile = QString::fromStdString(platform::ReadSetting(platform::FilePath)) +
-                             QStringLiteral("/") + text::HelpFileName;
+    const auto manual = HelpManual(platform::ReadSetting(platform::FilePath));
+    // Without a manual the desktop would only complain; the program says nothing.
+    if (manual.empty()) return;
+    const QString page = QString::fromStdString(manual.native());
     DesktopShell& shell = CurrentDesktopShell();
-    if (shell.isStillOpen(helpFile)) return;  // the help is already on screen
-    // Without the file the desktop would only complain; the program says nothing.
-    if (!QFileInfo::exists(helpFile)) return;
-    shell.open(helpFile);
+    if (shell.isStillOpen(page)) return;  // the help is already on screen
+    shell.open(page);
 }
 
 void CCalventDlg::OnAboutUs() {

@@ -18,7 +18,6 @@ inline const QString NoFilesSelected = QStringLiteral("No files selected, Kindly
 inline const QString ClearLogFile = QStringLiteral("Do you want to clear Log File?");
 inline const QString ExitQuestion = QStringLiteral("Do you want to exit?");
 inline const QString EscExitQuestion = QStringLiteral("Do you want to exit ? ");
-inline const QString HelpFileName = QStringLiteral("Kelvaro.chm");
 
 inline QString Title() {
     return QString::fromUtf8(AppTitle.data(), static_cast<qsizetype>(AppTitle.size()));

@@ -1,5 +1,6 @@
 #include "app/start_switches.h"
 
+#include <QDir>
 #include <array>
 
 namespace kelvaro {
@@ -23,15 +24,18 @@ constexpr std::array kSwitches{
     SwitchName{"unregserverperuser", StartAction::Unregister},
 };
 
-StartAction SwitchAction(const QString& argument) {
-    if (argument.size() < 2 || (argument[0] != u'/' && argument[0] != u'-')) {
-        return StartAction::Run;
-    }
+const SwitchName* FindSwitch(const QString& argument) {
+    if (argument.size() < 2 || (argument[0] != u'/' && argument[0] != u'-')) return nullptr;
     const QString name = argument.mid(1).toLower();
     for (const SwitchName& known : kSwitches) {
-        if (name == QLatin1String(known.name)) return known.action;
+        if (name == QLatin1String(known.name)) return &known;
     }
-    return StartAction::Run;
+    return nullptr;
+}
+
+StartAction SwitchAction(const QString& argument) {
+    const SwitchName* known = FindSwitch(argument);
+    return known ? known->action : StartAction::Run;
 }
 
 }  // namespace
@@ -47,6 +51,15 @@ StartAction ParseStartSwitches(const QStringList& arguments) {
         }
     }
     return automation ? StartAction::RunForAutomation : registration;
+}
+
+QStringList ArchiveArguments(const QStringList& arguments) {
+    QStringList archives;
+    for (const QString& argument : arguments) {
+        if (argument.isEmpty() || FindSwitch(argument)) continue;
+        archives.append(QDir::cleanPath(QDir::current().absoluteFilePath(argument)));
+    }
+    return archives;
 }
 
 }  // namespace kelvaro

@@ -1,8 +1,9 @@
 #pragma once
 
-// The automation and registration switches of the command line. The Linux
-// build has no automation object to register: the switches still decide
-// whether the program goes on to its window or ends at once.
+// The command line: the automation and registration switches, and the
+// archives to list. The Linux build has no automation object to register: the
+// switches still decide whether the program goes on to its window or ends at
+// once.
 
 #include <QStringList>
 
@@ -19,5 +20,9 @@ enum class StartAction {
 // have no effect. Embedding and Automation win over the registration switches;
 // among those, the last one given counts.
 StartAction ParseStartSwitches(const QStringList& arguments);
+
+// The arguments that are not switches: the archives to list at start, as a
+// file manager passes them, made absolute against the current folder.
+QStringList ArchiveArguments(const QStringList& arguments);
 
 }  // namespace kelvaro

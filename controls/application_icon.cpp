@@ -6,11 +6,10 @@
 #include <QPixmap>
 
 namespace kelvaro {
-namespace {
 
 // A rounded tile in the product's teal with a zipper running down its middle,
 // two teeth of which are mended in amber.
-QPixmap DrawIcon(int size) {
+QPixmap DrawApplicationIcon(int size) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -36,12 +35,10 @@ QPixmap DrawIcon(int size) {
     return pixmap;
 }
 
-}  // namespace
-
 QIcon ApplicationIcon() {
     static const QIcon icon = [] {
         QIcon built;
-        for (int size : {16, 24, 32, 48, 64, 128}) built.addPixmap(DrawIcon(size));
+        for (int size : ApplicationIconSizes) built.addPixmap(DrawApplicationIcon(size));
         return built;
     }();
     return icon;

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
+#include "controls/fitting_indicator_style.h"
 #include "controls/text_progress_ctrl.h"
 #include "controls/transparent_static.h"
 #include "controls/transparent_static2.h"
@@ -54,10 +55,16 @@ QWidget* CreateControl(const ControlTemplate& control) {
             button->setDefault(true);
             return button;
         }
-        case ControlKind::RadioButton:
-            return new QRadioButton(text);
-        case ControlKind::CheckBox:
-            return new QCheckBox(text);
+        case ControlKind::RadioButton: {
+            auto* radio = new QRadioButton(text);
+            radio->setStyle(&FittingIndicatorStyle::Instance());
+            return radio;
+        }
+        case ControlKind::CheckBox: {
+            auto* box = new QCheckBox(text);
+            box->setStyle(&FittingIndicatorStyle::Instance());
+            return box;
+        }
         case ControlKind::Static: {
             auto* label = new QLabel;
             SetUpLabel(*label, control);
@@ -95,6 +102,12 @@ QWidget* CreateControl(const ControlTemplate& control) {
 
 }  // namespace
 
+QString SpokenName(std::string_view labelText) {
+    QString name = Text(labelText).simplified();
+    while (name.endsWith(QLatin1Char(':'))) name = name.chopped(1).trimmed();
+    return name;
+}
+
 void BuildDialogControls(QWidget& dialog, const DialogTemplate& dialogTemplate) {
     const DialogUnits units(dialog.font());
     for (const ControlTemplate& control : dialogTemplate.controls) {
@@ -104,6 +117,7 @@ void BuildDialogControls(QWidget& dialog, const DialogTemplate& dialogTemplate) 
         widget->setGeometry(units.toPixels(control.rect));
         widget->setHidden(control.style & ControlStyle::Hidden);
         widget->setEnabled(!(control.style & ControlStyle::Disabled));
+        if (!control.label.empty()) widget->setAccessibleName(SpokenName(control.label));
         // Each later control goes beneath the earlier ones.
         widget->lower();
     }

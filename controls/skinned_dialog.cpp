@@ -22,6 +22,18 @@ QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The frame the template asks for. A window with a minimise box is a main
+// window to the window manager: many offer no minimise button on a dialog.
+Qt::WindowFlags FlagsOf(unsigned style) {
+    Qt::WindowFlags flags = Qt::CustomizeWindowHint;
+    flags |= (style & WindowStyle::MinimizeBox) ? Qt::Window : Qt::Dialog;
+    if (style & WindowStyle::Caption) flags |= Qt::WindowTitleHint;
+    if (style & WindowStyle::SystemMenu)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (style & WindowStyle::MinimizeBox) flags |= Qt::WindowMinimizeButtonHint;
+    return flags;
+}
+
 }  // namespace
 
 CSkinnedDialog::CSkinnedDialog(int dialogId, QWidget* parent)
@@ -29,7 +41,10 @@ CSkinnedDialog::CSkinnedDialog(int dialogId, QWidget* parent)
 
 CSkinnedDialog::CSkinnedDialog(const DialogTemplate& dialogTemplate, const DialogSkin* skin,
                                QWidget* parent)
-    : QDialog(parent), dialogId_(dialogTemplate.id), template_(&dialogTemplate), skin_(skin) {
+    : QDialog(parent, FlagsOf(dialogTemplate.windowStyle)),
+      dialogId_(dialogTemplate.id),
+      template_(&dialogTemplate),
+      skin_(skin) {
     setFont(DialogFont());
     setWindowTitle(ToQString(template_->caption));
     setFixedSize(DialogUnits(font()).clientSize(*template_));

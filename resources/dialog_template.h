@@ -53,12 +53,28 @@ struct DluRect {
 };
 
 struct ControlTemplate {
+    constexpr ControlTemplate() = default;
+    constexpr ControlTemplate(int id_, ControlKind kind_, std::string_view text_, DluRect rect_,
+                              unsigned style_ = ControlStyle::None, std::string_view label_ = {})
+        : id(id_), kind(kind_), text(text_), rect(rect_), style(style_), label(label_) {}
+
     int id = NoControlId;
     ControlKind kind = ControlKind::Static;
     std::string_view text;
     DluRect rect;
     unsigned style = ControlStyle::None;
+    // For a control that shows no fixed text of its own (a bare check box, a
+    // list, a value that changes): the text of the label beside it, which
+    // names it to screen readers.
+    std::string_view label;
 };
+
+// The frame and buttons of a dialog's window, combined with |.
+namespace WindowStyle {
+inline constexpr unsigned Caption = 1u << 0;
+inline constexpr unsigned SystemMenu = 1u << 1;  // with its close box
+inline constexpr unsigned MinimizeBox = 1u << 2;
+}  // namespace WindowStyle
 
 struct DialogTemplate {
     int id = 0;
@@ -66,6 +82,7 @@ struct DialogTemplate {
     int width = 0;  // client size in dialog units
     int height = 0;
     std::span<const ControlTemplate> controls;
+    unsigned windowStyle = WindowStyle::Caption | WindowStyle::SystemMenu;
 };
 
 // The template of the given dialog id, or nullptr for an unknown id.

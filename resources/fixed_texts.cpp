@@ -40,4 +40,16 @@ std::filesystem::path SkinFile(std::string_view fileName) {
     return std::filesystem::path(SkinFolder().native() + std::string(fileName));
 }
 
+std::filesystem::path HelpManual(std::string_view filePath) {
+    std::error_code ignored;
+    if (!filePath.empty()) {
+        const auto own = std::filesystem::path(filePath) / HelpIndexPage;
+        if (std::filesystem::is_regular_file(own, ignored)) return own;
+    }
+    if (SkinFolder().empty()) return {};
+    const auto installed = SkinFolder() / HelpIndexPage;
+    return std::filesystem::is_regular_file(installed, ignored) ? installed
+                                                                : std::filesystem::path();
+}
+
 }  // namespace kelvaro

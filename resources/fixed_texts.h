@@ -53,4 +53,13 @@ void SetSkinFolder(std::filesystem::path folder);
 // SkinFolder() immediately followed by one of the skin file names above.
 std::filesystem::path SkinFile(std::string_view fileName);
 
+// The help manual's first page, relative to the folder that holds the manual.
+inline constexpr std::string_view HelpIndexPage = "help/index.html";
+// The title of every page of the manual, and so of the browser showing it.
+inline constexpr std::string_view HelpWindowTitle = "Help - Kelvaro";
+// The help manual to open: the one in the `filePath` folder (the FilePath
+// setting) when there is one, else the one installed beside the skins. Empty
+// when neither exists.
+std::filesystem::path HelpManual(std::string_view filePath);
+
 }  // namespace kelvaro

@@ -26,7 +26,9 @@ MainWindowCommands StandInCommands() {
         }
     };
     commands.helpContents = [] {
-        const QString help = QString::fromStdString(KeptFilePath() + "/Kelvaro.chm");
+        const auto manual = HelpManual(KeptFilePath());
+        if (manual.empty()) return;
+        const QString help = QString::fromStdString(manual.native());
         if (!CurrentDesktopShell().isStillOpen(help)) CurrentDesktopShell().open(help);
     };
     commands.aboutUs = [] {};

@@ -70,6 +70,9 @@ CPreview::CPreview(QWidget* parent) : CSkinnedDialog(DialogId::Preview, parent) 
     connectButton(Id::Back, &CPreview::OnBack);
     connectButton(Id::SaveAll, &CPreview::OnSaveAll);
     connectButton(Id::SaveCurrentFile, &CPreview::OnSaveCurrentFile);
+    // No button is the default, and a focused one does not take Enter either:
+    // Enter must never move to another archive or start a save.
+    for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
 }
 
 CPreview::~CPreview() {
@@ -83,8 +86,9 @@ void CPreview::ReplaceListControl() {
     list_ = new QTableView(this);
     list_->setGeometry(templateList->geometry());
     list_->stackUnder(templateList);
-    delete templateList;
     list_->setObjectName(QString::number(Id::List));
+    list_->setAccessibleName(templateList->accessibleName());
+    delete templateList;
     list_->setModel(&model_);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -347,9 +351,17 @@ void CPreview::paintEvent(QPaintEvent* event) {
 }
 
 void CPreview::keyPressEvent(QKeyEvent* event) {
-    // Escape and F1 were taken by the input filter; nothing else ends the preview.
-    if (event->key() == Qt::Key_Escape) return;
-    CSkinnedDialog::keyPressEvent(event);
+    // Escape and F1 were taken by the input filter; nothing else ends the
+    // preview, and Enter is no command here.
+    switch (event->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->accept();
+            return;
+        default:
+            CSkinnedDialog::keyPressEvent(event);
+    }
 }
 
 void CPreview::EnableButton(int id, bool enabled) {

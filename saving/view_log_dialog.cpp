@@ -8,10 +8,9 @@
 #include "analysis/activity_log.h"
 #include "analysis/interface_call.h"
 #include "controls/application_end.h"
-#include "controls/desktop_shell.h"
 #include "controls/prompts.h"
-#include "platform/settings.h"
 #include "resources/fixed_texts.h"
+#include "saving/main_window_commands.h"
 
 namespace kelvaro {
 namespace {
@@ -34,9 +33,10 @@ void CViewLog::OnInitDialog() {
 }
 
 void CViewLog::OnOk() {
+    // The main window's View Log: the log in the FilePath folder kept at
+    // start-up, opened the same way.
     if (Control<QCheckBox>(kViewLogBox)->isChecked()) {
-        const std::string keptFilePath = platform::ReadSetting(platform::FilePath);
-        CurrentDesktopShell().open(QString::fromStdString(ViewedLogPath(keptFilePath).native()));
+        if (const auto& viewLog = CurrentMainWindowCommands().viewLog) viewLog();
     }
     EndApplication();
 }

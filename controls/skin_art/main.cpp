@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "controls/application_icon.h"
 #include "controls/skin_art/dialog_art.h"
 #include "controls/skin_art/splash_art.h"
 #include "resources/fixed_texts.h"
@@ -61,12 +62,26 @@ bool Save(const QImage& image, const QDir& folder, std::string_view name) {
     return false;
 }
 
+// The application icon into an icon theme folder: <size>x<size>/apps/kelvaro.png.
+bool SaveIcons(const QDir& theme) {
+    bool written = true;
+    for (int size : kelvaro::ApplicationIconSizes) {
+        const QString apps = QStringLiteral("%1x%1/apps").arg(size);
+        const QString file = theme.filePath(apps + QStringLiteral("/kelvaro.png"));
+        if (!theme.mkpath(apps) || !kelvaro::DrawApplicationIcon(size).save(file, "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            written = false;
+        }
+    }
+    return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s <skin folder> [<icon theme folder>]\n", argv[0]);
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
@@ -76,5 +91,6 @@ int main(int argc, char** argv) {
     for (const SkinFile& skin : DialogSkins()) {
         written = Save(kelvaro::skin_art::DrawDialogArt(skin.art), folder, skin.name) && written;
     }
+    if (argc == 3) written = SaveIcons(QDir(QString::fromLocal8Bit(argv[2]))) && written;
     return written ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include "controls/application_end.h"
 #include "controls/url_link_button.h"
 #include "engine/repair_state.h"
+#include "resources/fixed_texts.h"
 #include "resources/menu_template.h"
 #include "saving/main_window_commands.h"
 #include "tests/app/main_window_fixture.h"
@@ -114,21 +115,29 @@ TEST_F(MainWindowTest, ClearLogAnsweredNoKeepsTheLogAndYesLeavesOneLineBreak) {
     EXPECT_EQ(settings.Log(), "\r\n" + kQuickBlock);
 }
 
-TEST_F(MainWindowTest, HelpOpensTheInstalledHelpOnceAndNothingWithoutIt) {
+TEST_F(MainWindowTest, HelpOpensTheManualOnceFromTheMenuAndF1AndNothingWithoutIt) {
+    const auto savedSkinFolder = SkinFolder();
+    SetSkinFolder(settings.Dir() / "share" / "Kelvaro");
     TriggerMenu(MenuCommand::Contents);
     EXPECT_TRUE(shell.Opened().isEmpty());
 
-    const QString help =
-        QString::fromStdString(settings.Dir().Write("install/Kelvaro.chm", "help").string());
+    // The manual installed beside the skins, until the FilePath folder has its own.
+    const QString installed = QString::fromStdString(
+        settings.Dir()
+            .Write("share/Kelvaro/help/index.html", "<title>Help - Kelvaro</title>")
+            .string());
     QTest::keyClick(window->Control<QWidget>(1000), Qt::Key_F1);
-    EXPECT_EQ(shell.Opened(), QStringList{help});
-    shell.SetStillOpen(help, true);
+    EXPECT_EQ(shell.Opened(), QStringList{installed});
+    shell.SetStillOpen(installed, true);
     TriggerMenu(MenuCommand::Contents);
     QTest::keyClick(window->Control<QWidget>(1000), Qt::Key_F1);
     EXPECT_EQ(shell.Opened().size(), 1);
-    shell.SetStillOpen(help, false);
+
+    const QString own = QString::fromStdString(
+        settings.Dir().Write("install/help/index.html", "<title>Help - Kelvaro</title>").string());
     TriggerMenu(MenuCommand::Contents);
-    EXPECT_EQ(shell.Opened().size(), 2);
+    EXPECT_EQ(shell.Opened(), (QStringList{installed, own}));
+    SetSkinFolder(savedSkinFolder);
 }
 
 TEST_F(MainWindowTest, AboutUsFromTheMenuAndFromThePreviewRunsTheAboutDialog) {

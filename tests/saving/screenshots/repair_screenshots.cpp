@@ -1,7 +1,7 @@
-// Takes the README's pictures of a repair run in real X windows: the main
-// window with the archives chosen, the preview listing an archive's entries,
-// and a save in progress in front of it.
-//   kelvaro_repair_screenshots <main.png> <preview.png> <saving.png>
+// Takes the README's and the help manual's pictures of a repair run in real X
+// windows: the main window with the archives chosen, the preview listing the
+// entries recovered from a damaged archive, and the completion dialog.
+//   kelvaro_repair_screenshots <main.png> <preview.png> <completion.png>
 // Run it under Xvfb (scripts/repair-screenshots.sh). The archives, the
 // installation and the destination live in a temporary folder.
 
@@ -17,9 +17,9 @@
 #include "controls/application_end.h"
 #include "controls/prompts.h"
 #include "platform/settings.h"
-#include "saving/file_save_dialog.h"
 #include "saving/preview_dialog.h"
 #include "saving/repair_run.h"
+#include "saving/view_log_dialog.h"
 #include "tests/analysis/installed_settings.h"
 #include "tests/saving/support/repair_run_driver.h"
 #include "tests/support/zip_writer.h"
@@ -42,7 +42,9 @@ class AgreeingPrompts final : public Prompts {
     QString folder_;
 };
 
-std::string ProjectArchive(std::size_t leadIn) {
+// `damaged`: bytes before the first header, as a broken download leaves them,
+// and the central directory cut off.
+std::string ProjectArchive(bool damaged) {
     const char* folders[] = {"Reports/2025", "Reports/2026", "Drawings", "Contracts", "Photos"};
     const char* files[] = {"summary.txt", "budget.csv", "minutes.txt", "plan.doc",  "site.jpg",
                            "notes.txt",   "index.htm",  "survey.csv",  "draft.doc", "cover.png"};
@@ -58,8 +60,9 @@ std::string ProjectArchive(std::size_t leadIn) {
             ++seed;
         }
     }
-    // Bytes before the first header, as a damaged download leaves them.
-    return std::string(leadIn, 'P') + writer.Build();
+    const std::string whole = writer.Build();
+    if (!damaged) return whole;
+    return std::string(600'000, 'P') + whole.substr(0, whole.size() - 1500);
 }
 
 void GrabAround(const QWidget& window, const QString& file) {
@@ -79,12 +82,12 @@ void Settle(int milliseconds) {
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <main.png> <preview.png> <saving.png>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <main.png> <preview.png> <completion.png>\n", argv[0]);
         return 2;
     }
     const QString mainShot = QString::fromLocal8Bit(argv[1]);
     const QString previewShot = QString::fromLocal8Bit(argv[2]);
-    const QString savingShot = QString::fromLocal8Bit(argv[3]);
+    const QString completionShot = QString::fromLocal8Bit(argv[3]);
 
     test::InstalledSettings installation;
     // Paths that read well in the pictures.
@@ -94,9 +97,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
     QStringList archives;
     for (const char* name : {"Site survey.zip", "Project archive.zip", "Old mail.zip"}) {
-        const bool large = std::string(name) == "Project archive.zip";
         const auto archive = demo / name;
-        const std::string bytes = ProjectArchive(large ? 600'000 : 0);
+        const std::string bytes = ProjectArchive(std::string(name) == "Project archive.zip");
         std::ofstream(archive, std::ios::binary)
             .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         archives << QString::fromStdString(archive.native());
@@ -127,17 +129,14 @@ int main(int argc, char** argv) {
                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
         Settle(800);
         GrabAround(preview, previewShot);
-        test::Button(preview, 1017)->click();
+        test::Button(preview, 1016)->click();
     });
-    driver.OnShown<CFileSave>([&](CFileSave& saving) {
-        QObject::connect(&saving, &CFileSave::CurrentProgressShown, &saving, [&](int percent) {
-            if (percent != 45) return;
-            test::Button(saving, 1023)->click();
-            QTimer::singleShot(0, &saving, [&] {
-                Settle(800);
-                GrabAround(*CurrentPreview(), savingShot);
-                EndApplication();
-            });
+    driver.OnShown<CViewLog>([&](CViewLog& completion) {
+        QTimer::singleShot(0, &completion, [&] {
+            completion.move(40, 30);
+            Settle(800);
+            GrabAround(completion, completionShot);
+            EndApplication();
         });
     });
     driver.Run([&] { mainWindow.RunModal(); }, std::chrono::seconds(60));
