@@ -100,7 +100,9 @@ Deflate64Inflater::Result Deflate64Inflater::Inflate(std::span<const std::uint8_
 
 void Deflate64Inflater::Refill(std::span<const std::uint8_t>& input) noexcept {
     std::size_t used = 0;
-    while (bitCount_ <= 56 && used < input.size()) {
+    // Up to 63 bits: a whole byte more would not fit the 64-bit buffer's
+    // shifts, and the fast refill counts on bitCount_ < 64.
+    while (bitCount_ < 56 && used < input.size()) {
         bits_ |= std::uint64_t{input[used++]} << bitCount_;
         bitCount_ += 8;
     }

@@ -80,6 +80,8 @@ TEST_P(EntryDecoderTest, DecodesWhateverThePiecesOfInputAndOutput) {
         {{1}, {4096}},         // a byte at a time
         {{16384}, {1}},        // the extraction's reads, a byte of room at a time
         {{7, 13, 4099, 1, 16384}, {3, 65535, 1, 999}},
+        // Pieces that end at every place of the stream in turn.
+        {{1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233}, {65535}},
     };
     for (const Pieces& pieces : cases) {
         auto decoder = Decoder(Compressed());
