@@ -57,9 +57,8 @@ InputLayout WriteSevenZipArchive(std::FILE* out, const std::string& program,
         names += " " + name;
     });
     const fs::path archive = work / "archive.zip";
-    RunCommand("cd " + ShellQuoted(work) + " && " + ShellQuoted(program) +
-               " a -tzip -bd -y -mm=" + method + " " + ShellQuoted(archive) + names +
-               " >/dev/null");
+    RunCommand("cd " + ShellQuoted(work) + " && " + ShellQuoted(program) + " a -tzip -bd -y -mm=" +
+               method + " " + ShellQuoted(archive) + names + " >/dev/null");
     std::ifstream in(archive, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
                                   std::istreambuf_iterator<char>());
