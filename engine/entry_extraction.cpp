@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "engine/entry_path.h"
 #include "engine/zip_archive.h"
@@ -137,7 +138,9 @@ bool CZipArchive::OpenEntry(std::size_t index) {
     const CFileHeader& entry = centralDir_[index];
     untilStreamEnd_ = entry.sizesUnknown;
     entryTime_ = entry.ModificationTime();
-    decoder_ = MakeEntryDecoder(entry.method, entry.flag, limits_);
+    decoder_ = MakeEntryDecoder(entry.method, entry.flag, limits_,
+                                untilStreamEnd_ ? std::nullopt
+                                                : std::optional<std::uint64_t>(extent.uncompressed));
     info_.input.Allocate(CZipInternalInfo::kInputBufferSize);
     info_.pending = {};
     info_.compressedConsumed = 0;

@@ -146,9 +146,15 @@ INSTANTIATE_TEST_SUITE_P(Methods, EntryDecoderTest,
                                          MethodCase{"ZstdEarly", zip::kMethodZstdEarly, nullptr}),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST(EntryDecoderFactory, UnknownMethodsHaveNoDecoder) {
-    for (const std::uint16_t method : std::vector<std::uint16_t>{1, 6, 10, 98, 99, 0xFFFF})
-        EXPECT_EQ(MakeEntryDecoder(method, 0, {}), nullptr) << method;
+TEST(EntryDecoderFactory, ExactlyTheKnownMethodsHaveADecoder) {
+    std::vector<std::uint16_t> known;
+    for (std::uint32_t method = 0; method <= 0xFFFF; ++method) {
+        const auto value = static_cast<std::uint16_t>(method);
+        const bool hasDecoder = MakeEntryDecoder(value, 0, {}) != nullptr;
+        EXPECT_EQ(IsKnownMethod(value), hasDecoder) << method;
+        if (hasDecoder) known.push_back(value);
+    }
+    EXPECT_EQ(known, (std::vector<std::uint16_t>{0, 8, 9, 12, 14, 20, 93, 95}));
 }
 
 TEST(EntryDecoderLimits, StreamsNeedingMoreThanTheLimitReportIt) {
