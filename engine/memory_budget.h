@@ -16,9 +16,8 @@ public:
     MemoryBudget(const MemoryBudget&) = delete;
     MemoryBudget& operator=(const MemoryBudget&) = delete;
 
-    // A block of count × size bytes, or null when it does not fit the
-    // budget (Exceeded() becomes true) or the system has no memory. Blocks
-    // are zeroed: some libraries' hooks promise it.
+    // A block of count × size bytes, zeroed, or null when it does not fit
+    // the budget (Exceeded() becomes true) or the system has no memory.
     void* Allocate(std::uint64_t count, std::uint64_t size) noexcept;
     // Gives back a block from Allocate; null is ignored.
     void Release(void* block) noexcept;
