@@ -13,9 +13,7 @@
 #include "bench/stopwatch.h"
 
 namespace kelvaro::bench {
-namespace {
 
-// A shell word that stands for the path whatever it holds.
 std::string ShellQuoted(const std::filesystem::path& path) {
     std::string quoted = "'";
     for (const char c : path.string()) {
@@ -31,8 +29,6 @@ std::string ShellQuoted(const std::filesystem::path& path) {
 void RunCommand(const std::string& command) {
     if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
 }
-
-}  // namespace
 
 double TimeCat(const std::filesystem::path& file) {
     const std::string command = "cat " + ShellQuoted(file) + " >/dev/null";
@@ -76,6 +72,26 @@ double TimeUnzip(const std::filesystem::path& file, const std::filesystem::path&
     const ScratchFolder scratch(scratchParent);
     const std::string command =
         "unzip -o -qq " + ShellQuoted(file) + " -d " + ShellQuoted(scratch.Path());
+    const Stopwatch watch;
+    RunCommand(command);
+    return watch.Seconds();
+}
+
+std::string SevenZipProgram() {
+    for (const char* name : {"7zz", "7z"}) {
+        if (std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0)
+            return name;
+    }
+    return {};
+}
+
+double TimeSevenZip(const std::string& program, const std::filesystem::path& file,
+                    const std::filesystem::path& scratchParent, int threads) {
+    const ScratchFolder scratch(scratchParent);
+    const std::string command = ShellQuoted(program) + " x -y -bd" +
+                                (threads > 0 ? " -mmt=" + std::to_string(threads) : "") + " " +
+                                ShellQuoted(file) + " -o" + ShellQuoted(scratch.Path()) +
+                                " >/dev/null";
     const Stopwatch watch;
     RunCommand(command);
     return watch.Seconds();

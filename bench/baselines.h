@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace kelvaro::bench {
 
@@ -17,5 +18,19 @@ double TimeMemchrSearch(const std::filesystem::path& file, std::uint64_t& hits);
 
 // `unzip -o -qq FILE -d FOLDER` into a fresh folder, which is removed after.
 double TimeUnzip(const std::filesystem::path& file, const std::filesystem::path& scratchParent);
+
+// The 7-Zip program on the path: 7zz (Debian's 7zip package) or 7z; empty
+// when there is none.
+std::string SevenZipProgram();
+
+// `7z x -y FILE -oFOLDER` into a fresh folder, which is removed after, with
+// 7-Zip's own choice of threads (threads 0) or the number given.
+double TimeSevenZip(const std::string& program, const std::filesystem::path& file,
+                    const std::filesystem::path& scratchParent, int threads);
+
+// A shell word that stands for the path whatever it holds.
+std::string ShellQuoted(const std::filesystem::path& path);
+// Runs a shell command; raises when it fails.
+void RunCommand(const std::string& command);
 
 }  // namespace kelvaro::bench

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/content_source.h"
+#include "bench/method_archives.h"
 #include "bench/zip_file_writer.h"
 
 namespace kelvaro::bench {
@@ -37,10 +38,7 @@ constexpr std::size_t kCarvedEntries = 20;
 constexpr std::size_t kSmallEntries = 100000;
 constexpr std::size_t kSmallPerFolder = 100;
 
-struct Layout {
-    std::size_t entries = 0;
-    std::uint64_t localChainEnd = 0;
-};
+using Layout = InputLayout;
 
 FilePtr OpenForWriting(const fs::path& path) {
     FilePtr file(std::fopen(path.c_str(), "wb"), &std::fclose);
@@ -141,7 +139,8 @@ bool ReadLayout(const fs::path& path, Layout& layout) {
 }
 
 BenchInput Prepare(const fs::path& folder, const std::string& label, const std::string& fileName,
-                   bool intact, const std::function<Layout(std::FILE*)>& write) {
+                   bool intact, const std::function<Layout(std::FILE*)>& write,
+                   bool sevenZipBaseline = false) {
     const fs::path path = folder / fileName;
     Layout layout;
     if (!ReadLayout(path, layout)) {
@@ -155,15 +154,16 @@ BenchInput Prepare(const fs::path& folder, const std::string& label, const std::
         std::ofstream(LayoutPath(path)) << layout.entries << ' ' << layout.localChainEnd << '\n';
         fs::rename(partial, path);
     }
-    return {label, path, fs::file_size(path), layout.entries, layout.localChainEnd, intact};
+    return {label,  path,  fs::file_size(path), layout.entries, layout.localChainEnd, intact,
+            sevenZipBaseline};
 }
 
 }  // namespace
 
-std::vector<BenchInput> PrepareInputs(const fs::path& dataFolder) {
+std::vector<BenchInput> PrepareInputs(const fs::path& dataFolder, const std::string& sevenZip) {
     fs::create_directories(dataFolder);
     // The version in the names retires inputs of an older generator.
-    return {
+    std::vector<BenchInput> inputs{
         Prepare(dataFolder, "(a) 200 deflated entries", "a-200-deflated-v1.zip", true,
                 WriteLargeEntries),
         Prepare(dataFolder, "(b) 5 archives in random bytes", "b-carved-in-random-v1.bin", false,
@@ -171,6 +171,21 @@ std::vector<BenchInput> PrepareInputs(const fs::path& dataFolder) {
         Prepare(dataFolder, "(c) 100,000 small entries", "c-100k-small-v1.zip", true,
                 WriteSmallEntries),
     };
+    if (sevenZip.empty()) return inputs;
+    // (d): the same content under each method beyond deflate, one archive
+    // per method so that each is timed against 7-Zip's decoder of it.
+    for (const char* method : {"Deflate64", "BZip2", "LZMA", "XZ"}) {
+        const std::string name = method;
+        inputs.push_back(Prepare(
+            dataFolder, "(d) " + name + ", " + kMethodContentText, "d-" + name + "-v1.zip", false,
+            [&](std::FILE* out) {
+                return WriteSevenZipArchive(out, sevenZip, name, dataFolder / ("d-" + name + ".work"));
+            },
+            true));
+    }
+    inputs.push_back(Prepare(dataFolder, std::string("(d) Zstandard, ") + kMethodContentText,
+                             "d-Zstandard-v1.zip", false, WriteZstdArchive, true));
+    return inputs;
 }
 
 }  // namespace kelvaro::bench

@@ -18,11 +18,23 @@ struct BenchInput {
     std::uint64_t localChainEnd = 0;
     // Whether the file is a sound archive that unzip can take as a baseline.
     bool intact = false;
+    // Whether 7-Zip's extraction of it is the baseline (the compression
+    // methods beyond deflate, which unzip does not read).
+    bool sevenZipBaseline = false;
 };
 
-// Makes the three inputs in dataFolder unless they are already there from an
+// What generating an input learns about it.
+struct InputLayout {
+    std::size_t entries = 0;
+    std::uint64_t localChainEnd = 0;
+};
+
+// Makes the inputs in dataFolder unless they are already there from an
 // earlier run. A file only gets its final name once it is complete, and the
-// same bytes come out on every machine.
-std::vector<BenchInput> PrepareInputs(const std::filesystem::path& dataFolder);
+// same bytes come out on every machine (for the inputs that 7-Zip makes, with
+// the same 7-Zip). sevenZip is the 7-Zip program; without it the inputs of
+// the methods beyond deflate, which it makes and reads, are left out.
+std::vector<BenchInput> PrepareInputs(const std::filesystem::path& dataFolder,
+                                      const std::string& sevenZip);
 
 }  // namespace kelvaro::bench

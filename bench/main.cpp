@@ -1,8 +1,9 @@
-// Times Quick and Advance Repair opening and extracting three generated
-// inputs against cat, a plain memchr search and unzip, and the analysis and
-// save workers against the bare engine, and prints a table.
+// Times Quick and Advance Repair opening and extracting generated inputs
+// against cat, a plain memchr search and unzip (for the methods beyond
+// deflate: 7-Zip), and the analysis and save workers against the bare
+// engine, and prints a table.
 //
-//   kelvaro_bench [--data FOLDER] [--runs N] [--only a|b|c]
+//   kelvaro_bench [--data FOLDER] [--runs N] [--only a|b|c|d]
 //
 // FOLDER keeps the generated inputs between runs (default $TMPDIR/kelvaro-bench)
 // and receives the scratch folders of the extractions, which are removed after
@@ -47,7 +48,7 @@ Options ParseOptions(int argc, char** argv) {
             options.only = argv[++i];
         } else {
             throw std::runtime_error(
-                "usage: kelvaro_bench [--data FOLDER] [--runs N] [--only a|b|c]");
+                "usage: kelvaro_bench [--data FOLDER] [--runs N] [--only a|b|c|d]");
         }
     }
     return options;
@@ -59,6 +60,9 @@ std::string LoadAverage() {
     in >> one >> five >> fifteen;
     return one + " " + five + " " + fifteen;
 }
+
+// 7-Zip decodes with as many threads as it sees fit, as a user runs it.
+constexpr int kSevenZipOwnThreads = 0;
 
 bool UnzipAvailable() {
     return std::system("command -v unzip >/dev/null 2>&1") == 0;
@@ -81,7 +85,8 @@ ModeResult MeasureMode(const BenchInput& input, RepairMode mode, const Options& 
     return result;
 }
 
-CaseResult MeasureCase(const BenchInput& input, const Options& options, bool withUnzip) {
+CaseResult MeasureCase(const BenchInput& input, const Options& options, bool withUnzip,
+                       const std::string& sevenZip) {
     std::cerr << "measuring " << input.label << " ..." << std::endl;
     const std::filesystem::path scratchParent = options.dataFolder / "scratch";
     CaseResult result;
@@ -98,6 +103,13 @@ CaseResult MeasureCase(const BenchInput& input, const Options& options, bool wit
     if (withUnzip && input.intact) {
         result.unzip = BestOf(options.runs, [&] { return TimeUnzip(input.path, scratchParent); });
     }
+    if (!sevenZip.empty() && input.sevenZipBaseline) {
+        result.sevenZip = BestOf(options.runs, [&] {
+            return TimeSevenZip(sevenZip, input.path, scratchParent, kSevenZipOwnThreads);
+        });
+        result.sevenZipOneThread = BestOf(
+            options.runs, [&] { return TimeSevenZip(sevenZip, input.path, scratchParent, 1); });
+    }
     std::error_code ignored;
     std::filesystem::remove(scratchParent, ignored);  // only if the runs left it empty
     return result;
@@ -106,7 +118,8 @@ CaseResult MeasureCase(const BenchInput& input, const Options& options, bool wit
 int Run(int argc, char** argv) {
     const Options options = ParseOptions(argc, argv);
     const Stopwatch total;
-    const auto inputs = PrepareInputs(options.dataFolder);
+    const std::string sevenZip = SevenZipProgram();
+    const auto inputs = PrepareInputs(options.dataFolder, sevenZip);
     UseBenchInstallation(options.dataFolder / "installation");
     const bool withUnzip = UnzipAvailable();
     const std::string loadBefore = LoadAverage();
@@ -114,7 +127,7 @@ int Run(int argc, char** argv) {
     std::vector<CaseResult> cases;
     for (const BenchInput& input : inputs) {
         if (!options.only.empty() && input.label.rfind("(" + options.only + ")", 0) != 0) continue;
-        cases.push_back(MeasureCase(input, options, withUnzip));
+        cases.push_back(MeasureCase(input, options, withUnzip, sevenZip));
     }
 
     std::cout << "Kelvaro engine benchmark: best of " << options.runs
@@ -122,6 +135,7 @@ int Run(int argc, char** argv) {
               << "load average (1 5 15 min) before: " << loadBefore << ", after: " << LoadAverage()
               << "; " << std::thread::hardware_concurrency() << " cores\n";
     if (!withUnzip) std::cout << "unzip not found: its baseline is left out\n";
+    if (sevenZip.empty()) std::cout << "7-Zip not found: case (d) is left out\n";
     PrintResults(std::cout, cases);
     std::cout << "total time of this run, generation included: "
               << static_cast<int>(total.Seconds()) << " s\n";

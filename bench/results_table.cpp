@@ -7,7 +7,7 @@ namespace kelvaro::bench {
 namespace {
 
 constexpr double kScanGoal = 1.5;     // per pass, times the memchr search
-constexpr double kExtractGoal = 1.0;  // times unzip
+constexpr double kExtractGoal = 1.0;  // times unzip, or 7-Zip for the other methods
 constexpr double kWorkerGoal = 1.1;   // times the bare engine work the worker wraps
 
 const char* ModeName(RepairMode mode) {
@@ -40,13 +40,15 @@ struct Row {
     std::string vsCat;
     std::string vsMemchr;
     std::string vsUnzip;
+    std::string vsSevenZip;
     std::string goal;
 };
 
 void PrintRow(std::ostream& out, const Row& row) {
     out << "  " << std::left << std::setw(60) << row.step << std::right << std::setw(9)
         << row.seconds << std::setw(9) << row.perPass << std::setw(7) << row.vsCat << std::setw(9)
-        << row.vsMemchr << std::setw(8) << row.vsUnzip << "  " << row.goal << '\n';
+        << row.vsMemchr << std::setw(8) << row.vsUnzip << std::setw(6) << row.vsSevenZip << "  "
+        << row.goal << '\n';
 }
 
 void PrintCase(std::ostream& out, const CaseResult& c) {
@@ -57,18 +59,19 @@ void PrintCase(std::ostream& out, const CaseResult& c) {
         << " entries in it, local chain ends at "
         << Fixed(100.0 * static_cast<double>(in.localChainEnd) / static_cast<double>(in.size), 1)
         << "%\n";
-    PrintRow(out, {"step", "seconds", "per pass", "x cat", "x memchr", "x unzip", "goal"});
-    PrintRow(out, {"cat FILE >/dev/null", Seconds(c.cat), "", "1.00", "", "", ""});
+    PrintRow(out,
+             {"step", "seconds", "per pass", "x cat", "x memchr", "x unzip", "x 7z", "goal"});
+    PrintRow(out, {"cat FILE >/dev/null", Seconds(c.cat), "", "1.00", "", "", "", ""});
     PrintRow(out, {"memchr PK\\3\\4, 128 KiB reads (" + std::to_string(c.memchrHits) + " hits)",
-                   Seconds(c.memchr), "", Ratio(c.memchr, c.cat), "1.00", "", ""});
+                   Seconds(c.memchr), "", Ratio(c.memchr, c.cat), "1.00", "", "", ""});
     PrintRow(out,
              {"engine Find PK\\3\\4, no listener (" + std::to_string(c.engineSearchHits) + " hits)",
               Seconds(c.engineSearch), "", Ratio(c.engineSearch, c.cat),
-              Ratio(c.engineSearch, c.memchr), "", ""});
+              Ratio(c.engineSearch, c.memchr), "", "", ""});
     for (const ModeResult& m : c.modes) {
         const std::string mode = ModeName(m.mode);
         if (!m.error.empty()) {
-            PrintRow(out, {mode + " open raised: " + m.error, "", "", "", "", "", ""});
+            PrintRow(out, {mode + " open raised: " + m.error, "", "", "", "", "", "", ""});
             continue;
         }
         const double passes = FullPassEquivalents(m.mode, in);
@@ -78,7 +81,7 @@ void PrintCase(std::ostream& out, const CaseResult& c) {
             {mode + " open: " + std::to_string(m.open.entries) + " entries, " + Fixed(passes, 2) +
                  " passes, " + std::to_string(m.open.progressChanges) + " % changes",
              Seconds(m.open.seconds), Seconds(perPass), Ratio(perPass, c.cat),
-             Ratio(perPass, c.memchr), "", Goal(perPass / c.memchr, kScanGoal, "memchr")});
+             Ratio(perPass, c.memchr), "", "", Goal(perPass / c.memchr, kScanGoal, "memchr")});
         Row extract{mode + " extract: " + std::to_string(m.extract.done) + " done, " +
                         std::to_string(m.extract.failed) + " failed",
                     Seconds(m.extract.seconds),
@@ -86,27 +89,40 @@ void PrintCase(std::ostream& out, const CaseResult& c) {
                     Ratio(m.extract.seconds, c.cat),
                     "",
                     "",
+                    "",
                     ""};
         if (c.unzip) {
             extract.vsUnzip = Ratio(m.extract.seconds, *c.unzip);
             extract.goal = Goal(m.extract.seconds / *c.unzip, kExtractGoal, "unzip");
+        }
+        if (c.sevenZip) {
+            extract.vsSevenZip = Ratio(m.extract.seconds, *c.sevenZip);
+            extract.goal = Goal(m.extract.seconds / *c.sevenZip, kExtractGoal, "7z x") + ", " +
+                           Ratio(m.extract.seconds, *c.sevenZipOneThread) + "x 7z x -mmt=1";
         }
         PrintRow(out, extract);
         const double bareOpen = m.open.seconds;
         const double bareSave = m.open.seconds + m.extract.seconds;
         PrintRow(out, {mode + " analysis worker: " + std::to_string(m.analysis.rows) + " rows, " +
                            std::to_string(m.analysis.messages) + " messages",
-                       Seconds(m.analysis.seconds), "", Ratio(m.analysis.seconds, c.cat), "", "",
+                       Seconds(m.analysis.seconds), "", Ratio(m.analysis.seconds, c.cat), "", "", "",
                        Ratio(m.analysis.seconds, bareOpen) + "x open: " +
                            Goal(m.analysis.seconds / bareOpen, kWorkerGoal, "open")});
         PrintRow(out, {mode + " save worker, Save All", Seconds(m.save.seconds), "",
-                       Ratio(m.save.seconds, c.cat), "", "",
+                       Ratio(m.save.seconds, c.cat), "", "", "",
                        Ratio(m.save.seconds, bareSave) + "x open+extract: " +
                            Goal(m.save.seconds / bareSave, kWorkerGoal, "open+extract")});
     }
     if (c.unzip) {
         PrintRow(out, {"unzip -o -qq FILE -d DIR", Seconds(*c.unzip), "", Ratio(*c.unzip, c.cat),
+                       "", "1.00", "", ""});
+    }
+    if (c.sevenZip) {
+        PrintRow(out, {"7z x FILE -oDIR", Seconds(*c.sevenZip), "", Ratio(*c.sevenZip, c.cat), "",
                        "", "1.00", ""});
+        PrintRow(out, {"7z x -mmt=1 FILE -oDIR", Seconds(*c.sevenZipOneThread), "",
+                       Ratio(*c.sevenZipOneThread, c.cat), "", "",
+                       Ratio(*c.sevenZipOneThread, *c.sevenZip), ""});
     }
 }
 
@@ -130,7 +146,10 @@ void PrintResults(std::ostream& out, const std::vector<CaseResult>& cases) {
            "plus that central scan; reading the entries found is charged to these passes), and\n"
            "their ratios are of the per-pass time. 'x cat' and 'x memchr' divide by those\n"
            "baselines on the same file; 'x unzip' divides the extraction (open excluded) by "
-           "unzip.\n"
+           "unzip,\n"
+           "'x 7z' by 7-Zip's extraction with its own choice of threads (case (d), whose "
+           "methods\n"
+           "unzip does not read); the goal also gives the ratio to 7-Zip on one thread.\n"
            "Worker rows: the analysis and save workers as the dialogs run them, with a headless\n"
            "host, as a ratio to the bare engine open (analysis) and open plus extraction (save)\n"
            "of the same run. Both workers search for the first local header signature block by\n"

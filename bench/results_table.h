@@ -30,6 +30,10 @@ struct CaseResult {
     std::uint64_t engineSearchHits = 0;
     std::vector<ModeResult> modes;
     std::optional<double> unzip;
+    // 7-Zip extracting the same file: with its own choice of threads, and
+    // with one, decoder against decoder.
+    std::optional<double> sevenZip;
+    std::optional<double> sevenZipOneThread;
 };
 
 // How many whole-file scans an open's work amounts to: every local scan

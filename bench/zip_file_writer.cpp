@@ -1,6 +1,7 @@
 #include "bench/zip_file_writer.h"
 
 #include <zlib.h>
+#include <zstd.h>
 
 #include <stdexcept>
 
@@ -36,34 +37,47 @@ class Record {
     std::vector<std::uint8_t> bytes_;
 };
 
-}  // namespace
+constexpr std::uint16_t kMethodZstd = 93;
 
-PackedEntry Pack(std::span<const std::uint8_t> content) {
-    PackedEntry entry;
-    entry.uncompressedSize = static_cast<std::uint32_t>(content.size());
-    entry.crc32 =
-        static_cast<std::uint32_t>(crc32(0, content.data(), static_cast<uInt>(content.size())));
-
+std::vector<std::uint8_t> RawDeflate(std::span<const std::uint8_t> content) {
     z_stream stream{};
     if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
                      Z_DEFAULT_STRATEGY) != Z_OK) {
         throw std::runtime_error("deflateInit2 failed");
     }
-    entry.data.resize(deflateBound(&stream, static_cast<uLong>(content.size())));
+    std::vector<std::uint8_t> data(deflateBound(&stream, static_cast<uLong>(content.size())));
     stream.next_in = const_cast<Bytef*>(content.data());
     stream.avail_in = static_cast<uInt>(content.size());
-    stream.next_out = entry.data.data();
-    stream.avail_out = static_cast<uInt>(entry.data.size());
+    stream.next_out = data.data();
+    stream.avail_out = static_cast<uInt>(data.size());
     const int result = deflate(&stream, Z_FINISH);
-    entry.data.resize(stream.total_out);
+    data.resize(stream.total_out);
     deflateEnd(&stream);
     if (result != Z_STREAM_END) throw std::runtime_error("deflate did not finish");
+    return data;
+}
 
+std::vector<std::uint8_t> ZstdFrame(std::span<const std::uint8_t> content) {
+    std::vector<std::uint8_t> data(ZSTD_compressBound(content.size()));
+    const std::size_t size = ZSTD_compress(data.data(), data.size(), content.data(),
+                                           content.size(), ZSTD_CLEVEL_DEFAULT);
+    if (ZSTD_isError(size)) throw std::runtime_error("zstd compression failed");
+    data.resize(size);
+    return data;
+}
+
+}  // namespace
+
+PackedEntry Pack(std::span<const std::uint8_t> content, std::uint16_t method) {
+    PackedEntry entry;
+    entry.uncompressedSize = static_cast<std::uint32_t>(content.size());
+    entry.crc32 =
+        static_cast<std::uint32_t>(crc32(0, content.data(), static_cast<uInt>(content.size())));
+    entry.data = method == kMethodZstd ? ZstdFrame(content) : RawDeflate(content);
+    entry.method = method;
     if (entry.data.size() >= content.size()) {
         entry.data.assign(content.begin(), content.end());
         entry.method = 0;
-    } else {
-        entry.method = 8;
     }
     return entry;
 }

@@ -10,15 +10,16 @@ namespace kelvaro::bench {
 
 // One entry's data as it goes into an archive, compressed once and reusable.
 struct PackedEntry {
-    std::uint16_t method = 0;  // 0 stored, 8 deflated
+    std::uint16_t method = 0;  // 0 stored, 8 deflated, 93 Zstandard
     std::uint32_t crc32 = 0;
     std::uint32_t uncompressedSize = 0;
     std::vector<std::uint8_t> data;
 };
 
-// Raw deflate at zlib's default level; stored instead when that does not shrink
+// Raw deflate at zlib's default level (method 8), or a Zstandard frame at
+// zstd's default level (method 93); stored instead when that does not shrink
 // the data, as archivers do.
-PackedEntry Pack(std::span<const std::uint8_t> content);
+PackedEntry Pack(std::span<const std::uint8_t> content, std::uint16_t method = 8);
 
 // Writes a plain archive (local headers, central directory, end record, and
 // the Zip64 end records once there are more entries than the 16-bit count

@@ -47,9 +47,9 @@ CCentralDir::DataExtent CCentralDir::OpenFile(std::size_t index) {
     const std::uint64_t dataStart = storage_.Seek(0, CBigFile::Origin::Current);
 
     if (!entry.sizesUnknown) return {entry.compressedSize, entry.uncompressedSize};
-    // A streamed entry without its descriptor: a deflate stream tells its own
-    // end; stored data can only end where the next header begins.
-    if (entry.method == zip::kMethodDeflated) {
+    // A streamed entry without its descriptor: a compressed stream tells its
+    // own end; stored data can only end where the next header begins.
+    if (entry.method != zip::kMethodStored) {
         const std::uint64_t length = storage_.Length();
         return {dataStart < length ? length - dataStart : 0,
                 std::numeric_limits<std::uint64_t>::max()};

@@ -36,6 +36,12 @@ struct DecoderLimits {
 // data over in pieces of any size; each call consumes what it can of input
 // and fills what it can of output. Bytes produced before damage are returned
 // with the DamagedData status. A decoder is used for one entry only.
+//
+// Whatever the data, a call never reads or writes outside the spans it is
+// given, and a call given input and room for output either consumes or
+// produces something or ends with End, DamagedData or MemoryLimit: a caller
+// that loops while there is progress cannot loop for ever. What a call after
+// End, DamagedData or MemoryLimit returns is unspecified, but it is safe.
 class EntryDecoder {
 public:
     virtual ~EntryDecoder() = default;
@@ -47,9 +53,15 @@ public:
 };
 
 // The decoder of an entry's compression method (flag: its general purpose bit
-// flag), or nothing when the method is not one the engine knows.
-std::unique_ptr<EntryDecoder> MakeEntryDecoder(std::uint16_t method, std::uint16_t flag,
-                                               const DecoderLimits& limits);
+// flag), or nothing when the method is not one the engine knows. Known:
+// stored (0), deflated (8), Deflate64 (9), bzip2 (12), LZMA (14), Zstandard
+// (93, and 20 as early archives number it) and xz (95). uncompressedSize is
+// the entry's, when the archive gives one: LZMA data written without an end
+// marker (bit 1 of flag clear) ends there; the other methods end by
+// themselves.
+std::unique_ptr<EntryDecoder> MakeEntryDecoder(
+    std::uint16_t method, std::uint16_t flag, const DecoderLimits& limits,
+    std::optional<std::uint64_t> uncompressedSize = std::nullopt);
 // Whether MakeEntryDecoder has a decoder for the method.
 bool IsKnownMethod(std::uint16_t method) noexcept;
 

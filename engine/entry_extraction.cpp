@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "engine/entry_path.h"
 #include "engine/isal_inflate_decoder.h"
@@ -143,7 +144,9 @@ bool CZipArchive::FinishEntry(platform::File& output) {
 void CZipArchive::StartDecoding(bool fast) {
     const CFileHeader& entry = centralDir_[opened_];
     decoder_ = fast ? std::make_unique<IsalInflateDecoder>()
-                    : MakeEntryDecoder(entry.method, entry.flag, limits_);
+                    : MakeEntryDecoder(entry.method, entry.flag, limits_,
+                                       untilStreamEnd_ ? std::nullopt
+                                                       : std::optional(info_.extent.uncompressed));
     info_.ownCrc = !decoder_->Crc32().has_value();
     info_.pending = {};
     info_.crc32 = 0;

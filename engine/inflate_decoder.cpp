@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 
 #include "engine/zip_exception.h"
 
 namespace kelvaro {
 
-InflateDecoder::InflateDecoder(const DecoderLimits& limits) : maxMemory_(limits.maxMemory) {
+InflateDecoder::InflateDecoder(const DecoderLimits& limits) : budget_(limits.maxMemory) {
     stream_.zalloc = &InflateDecoder::Allocate;
     stream_.zfree = &InflateDecoder::Free;
-    stream_.opaque = this;
+    stream_.opaque = &budget_;
     const int result = inflateInit2(&stream_, -MAX_WBITS);
     if (result != Z_OK && result != Z_NEED_DICT) CZipException::Throw(result, {});
 }
@@ -36,35 +35,19 @@ DecodeStep InflateDecoder::Decode(std::span<const std::uint8_t> input,
         case Z_BUF_ERROR: break;
         case Z_MEM_ERROR:
             step.status =
-                overLimit_ ? DecodeStep::Status::MemoryLimit : DecodeStep::Status::DamagedData;
+                budget_.Exceeded() ? DecodeStep::Status::MemoryLimit : DecodeStep::Status::DamagedData;
             break;
         default: step.status = DecodeStep::Status::DamagedData; break;
     }
     return step;
 }
 
-// Every block is counted against the entry's limit; zlib's own need is far
-// below it, so only a broken allocator or limit would refuse.
 void* InflateDecoder::Allocate(void* opaque, unsigned count, unsigned size) {
-    auto* self = static_cast<InflateDecoder*>(opaque);
-    const std::uint64_t bytes = std::uint64_t{count} * size;
-    if (self->allocated_ + bytes > self->maxMemory_) {
-        self->overLimit_ = true;
-        return nullptr;
-    }
-    auto* block = static_cast<std::uint64_t*>(std::calloc(1, bytes + sizeof(std::uint64_t)));
-    if (block == nullptr) return nullptr;
-    *block = bytes;
-    self->allocated_ += bytes;
-    return block + 1;
+    return static_cast<MemoryBudget*>(opaque)->Allocate(count, size);
 }
 
 void InflateDecoder::Free(void* opaque, void* block) {
-    if (block == nullptr) return;
-    auto* self = static_cast<InflateDecoder*>(opaque);
-    auto* start = static_cast<std::uint64_t*>(block) - 1;
-    self->allocated_ -= *start;
-    std::free(start);
+    static_cast<MemoryBudget*>(opaque)->Release(block);
 }
 
 }  // namespace kelvaro

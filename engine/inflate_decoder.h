@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include "engine/entry_decoder.h"
+#include "engine/memory_budget.h"
 
 namespace kelvaro {
 
@@ -21,10 +22,8 @@ private:
     static void* Allocate(void* opaque, unsigned count, unsigned size);
     static void Free(void* opaque, void* block);
 
+    MemoryBudget budget_;  // before the stream: inflateEnd gives blocks back to it
     z_stream stream_{};
-    std::uint64_t maxMemory_;
-    std::uint64_t allocated_ = 0;
-    bool overLimit_ = false;
 };
 
 }  // namespace kelvaro

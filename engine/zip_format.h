@@ -43,6 +43,15 @@ inline constexpr std::uint16_t kFlagDataDescriptor = 0x0008;
 inline constexpr std::uint16_t kFlagUtf8Name = 0x0800;
 inline constexpr std::uint16_t kMethodStored = 0;
 inline constexpr std::uint16_t kMethodDeflated = 8;
+inline constexpr std::uint16_t kMethodDeflate64 = 9;
+inline constexpr std::uint16_t kMethodBzip2 = 12;
+inline constexpr std::uint16_t kMethodLzma = 14;
+// Zstandard was given 20 first and 93 later; archives carry both.
+inline constexpr std::uint16_t kMethodZstdEarly = 20;
+inline constexpr std::uint16_t kMethodZstd = 93;
+inline constexpr std::uint16_t kMethodXz = 95;
+// For method 14: the LZMA stream ends with an end marker.
+inline constexpr std::uint16_t kFlagLzmaEndMarker = 0x0002;
 
 // A 32-bit field holding this says: the real value is in the Zip64 block.
 inline constexpr std::uint32_t kZip64Marker = 0xFFFFFFFF;

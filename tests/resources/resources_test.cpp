@@ -18,7 +18,7 @@ TEST(FixedTextsTest, CaptionsDifferOnlyInTheirLeadingSpaces) {
 
 TEST(FixedTextsTest, SkinFolderLiesBesideTheProgramsFolder) {
     EXPECT_EQ(SkinFolderBeside("/home/ada/.local/bin/Tarnwick"), "/home/ada/.local/share/Kelvaro");
-    EXPECT_EQ(SkinFolderBeside("/work/build/bin/Tarnwick"), "/work/build/share/Kelvaro");
+    EXPECT_EQ(SkinFolderBeside("/opt/kelvaro/bin/Tarnwick"), "/opt/kelvaro/share/Kelvaro");
 }
 
 TEST(FixedTextsTest, SkinFilesAreAppendedToTheFolderAsTheyStand) {

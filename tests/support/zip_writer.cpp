@@ -73,7 +73,9 @@ std::string ZipWriter::Build(bool withCentralDirectory) {
     std::string out;
     std::vector<std::string> central;
     for (const Entry& e : entries_) {
-        const std::string packed = e.method == 8 ? RawDeflate(e.data) : e.data;
+        const std::string packed = e.compressed ? *e.compressed
+                                   : e.method == 8 ? RawDeflate(e.data)
+                                                   : e.data;
         const std::uint32_t crc = Crc32(e.data);
         const auto flag = static_cast<std::uint16_t>((e.streamed ? 0x0008 : 0) | e.extraFlags);
         const std::uint64_t offset = out.size();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <initializer_list>
@@ -14,7 +15,7 @@ namespace kelvaro::test {
 struct Entry {
     std::string name;
     std::string data;
-    std::uint16_t method = 8;      // 0 stored, 8 deflated
+    std::uint16_t method = 8;      // 0 stored, 8 deflated, or any with `compressed`
     bool streamed = false;         // bit 3: zero sizes in the header, descriptor after the data
     bool descriptorSignature = true;
     std::uint16_t extraFlags = 0;  // OR-ed into the general purpose flag
@@ -22,6 +23,9 @@ struct Entry {
     std::uint16_t date = 0x4065;   // 5 March 2012
     std::string extra;             // extra field bytes, in the local and the central header
     bool zip64 = false;            // sizes (and the central offset) in Zip64 blocks
+    // The entry's data as the archive holds it, already compressed with
+    // method; data stays the uncompressed bytes (CRC-32 and size).
+    std::optional<std::string> compressed;
 };
 
 struct Layout {
