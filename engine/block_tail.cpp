@@ -4,13 +4,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/deflate_symbols.h"
 #include "engine/deflate_walker.h"
 
 namespace kelvaro {
 
 namespace {
-// The most bits one symbol with its extra bits and distance can take.
-constexpr std::uint64_t kMostSymbolBits = 15 + 5 + 15 + 13;
 // How far after the run the paths must have fallen into step.
 constexpr std::uint64_t kSyncWindowBits = std::uint64_t{1} << 16;
 }  // namespace
@@ -34,12 +33,12 @@ std::optional<BlockTail> DeflateWalker::FindBlockTail(const WalkResult& damage,
     // holds bits of the sound data, so they begin within one symbol after
     // its start.
     reader_.Seek(damage.runStartBit);
-    const Symbol repeated = ReadSymbol(*literals, *distances);
+    const DeflateSymbol repeated = ReadSymbol(reader_, *literals, *distances);
     std::uint64_t runEnd;
     for (;;) {
         runEnd = reader_.Position();
         if (runEnd >= nextBlockBit) return std::nullopt;
-        const Symbol symbol = ReadSymbol(*literals, *distances);
+        const DeflateSymbol symbol = ReadSymbol(reader_, *literals, *distances);
         if (symbol.kind != repeated.kind || symbol.value != repeated.value ||
             symbol.distance != repeated.distance) {
             break;
@@ -67,9 +66,9 @@ std::optional<BlockTail> DeflateWalker::FindBlockTail(const WalkResult& damage,
         for (std::uint64_t& at : paths) {
             if (at != lowest) continue;
             reader_.Seek(at);
-            const Symbol symbol = ReadSymbol(*literals, *distances);
-            const bool alive =
-                symbol.kind == Symbol::Kind::Literal || symbol.kind == Symbol::Kind::Match;
+            const DeflateSymbol symbol = ReadSymbol(reader_, *literals, *distances);
+            const bool alive = symbol.kind == DeflateSymbol::Kind::Literal ||
+                               symbol.kind == DeflateSymbol::Kind::Match;
             at = alive ? reader_.Position() : kDead;
         }
     }
@@ -79,12 +78,12 @@ std::optional<BlockTail> DeflateWalker::FindBlockTail(const WalkResult& damage,
     std::uint64_t length = 0;
     for (;;) {
         if (reader_.Position() >= nextBlockBit) return std::nullopt;
-        const Symbol symbol = ReadSymbol(*literals, *distances);
-        if (symbol.kind == Symbol::Kind::Literal) {
+        const DeflateSymbol symbol = ReadSymbol(reader_, *literals, *distances);
+        if (symbol.kind == DeflateSymbol::Kind::Literal) {
             ++length;
-        } else if (symbol.kind == Symbol::Kind::Match) {
+        } else if (symbol.kind == DeflateSymbol::Kind::Match) {
             length += symbol.value;
-        } else if (symbol.kind == Symbol::Kind::EndOfBlock) {
+        } else if (symbol.kind == DeflateSymbol::Kind::EndOfBlock) {
             break;
         } else {
             return std::nullopt;

@@ -3,33 +3,16 @@
 #include <algorithm>
 #include <span>
 
+#include "engine/deflate_symbols.h"
+
 namespace kelvaro {
 
 namespace {
-
-constexpr std::array<std::uint16_t, 29> kLengthBase = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
-                                                       15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
-                                                       67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr std::array<std::uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::array<std::uint16_t, 30> kDistanceBase = {
-    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr std::array<std::uint8_t, 30> kDistanceExtra = {0, 0, 0,  0,  1,  1,  2,  2,  3,  3,
-                                                         4, 4, 5,  5,  6,  6,  7,  7,  8,  8,
-                                                         9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-// The order in which a dynamic header lists the code-length code's lengths.
-constexpr std::array<std::uint8_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
-                                                           11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 // A literal, or a match shorter than the longest, repeated this many times
 // in a row is damage: a compressor writes a match instead of a literal run,
 // and a longest match instead of a run of shorter ones.
 constexpr unsigned kImplausibleRun = 64;
-// The most bits one symbol with its extra bits and distance can take: a
-// symbol ending within this many bits of where the damage shows may have
-// read damaged bits.
-constexpr std::uint64_t kMostSymbolBits = 15 + 5 + 15 + 13;
 // Run keys: literals are their byte, matches carry their length and distance
 // above bit 31, and a longest match never joins a run.
 constexpr std::uint32_t kMatchKey = std::uint32_t{1} << 31;
@@ -197,44 +180,25 @@ bool DeflateWalker::ReadDynamicHeader() {
            distances_.Build(all.subspan(literalCount), HuffmanTable::Kind::Distances);
 }
 
-DeflateWalker::Symbol DeflateWalker::ReadSymbol(const HuffmanTable& literals,
-                                                const HuffmanTable& distances) {
-    const HuffmanTable::Entry literal = literals.Lookup(reader_.Peek());
-    if (literal.length == 0) return {Symbol::Kind::Invalid, 0, 0};
-    reader_.Skip(literal.length);
-    if (literal.symbol < 256) return {Symbol::Kind::Literal, literal.symbol, 0};
-    if (literal.symbol == 256) return {Symbol::Kind::EndOfBlock, 0, 0};
-    const unsigned index = literal.symbol - 257u;
-    if (index >= kLengthBase.size()) return {Symbol::Kind::Invalid, 0, 0};
-    const std::uint32_t length = kLengthBase[index] + reader_.Take(kLengthExtra[index]);
-    const HuffmanTable::Entry distanceCode = distances.Lookup(reader_.Peek());
-    if (distanceCode.length == 0 || distanceCode.symbol >= kDistanceBase.size()) {
-        return {Symbol::Kind::Invalid, 0, 0};
-    }
-    reader_.Skip(distanceCode.length);
-    const std::uint32_t distance =
-        kDistanceBase[distanceCode.symbol] + reader_.Take(kDistanceExtra[distanceCode.symbol]);
-    return {Symbol::Kind::Match, length, distance};
-}
-
 DeflateWalker::BlockEnd DeflateWalker::DecodeSymbols(const HuffmanTable& literals,
                                                      const HuffmanTable& distances) {
     for (;;) {
         const std::uint64_t position = reader_.Position();
         if (position > checkBit_) return BlockEnd::Stopped;
         recent_[symbols_ & (recent_.size() - 1)] = {position, output_};
-        const Symbol symbol = ReadSymbol(literals, distances);
+        const DeflateSymbol symbol = ReadSymbol(reader_, literals, distances);
         std::uint32_t key;
-        if (symbol.kind == Symbol::Kind::Literal) {
+        if (symbol.kind == DeflateSymbol::Kind::Literal) {
             ++output_;
             key = symbol.value;
-        } else if (symbol.kind == Symbol::Kind::Match) {
+        } else if (symbol.kind == DeflateSymbol::Kind::Match) {
             if (fromStreamStart_ && symbol.distance > output_) return BlockEnd::Error;
             output_ += symbol.value;
             key = symbol.value == 258 ? kNoRun
                                       : kMatchKey | (symbol.value << 16) | (symbol.distance - 1);
         } else {
-            return symbol.kind == Symbol::Kind::EndOfBlock ? BlockEnd::Ended : BlockEnd::Error;
+            return symbol.kind == DeflateSymbol::Kind::EndOfBlock ? BlockEnd::Ended
+                                                                  : BlockEnd::Error;
         }
         if (key != runKey_ || key == kNoRun) {
             runKey_ = key;

@@ -97,17 +97,13 @@ class DeflateWalker {
     // this block's codes, come out nearly right when the data is alike.
     std::optional<BlockTail> FindBlockTail(const WalkResult& damage, std::uint64_t nextBlockBit);
 
+    // A cheap test of whether a block may start at bit, for the search over
+    // every bit: false when its header, or a chain of fixed-Huffman blocks
+    // from it, cannot be deflate. A walk must confirm what passes.
+    bool MayStartBlock(std::uint64_t bit);
+
   private:
     enum class BlockEnd { Ended, Error, Implausible, Stopped };
-    struct Symbol {
-        enum class Kind { Literal, Match, EndOfBlock, Invalid };
-        Kind kind;
-        std::uint32_t value;  // the literal, or the match's length
-        std::uint32_t distance;
-    };
-
-    // Reads one symbol with its extra bits and distance.
-    Symbol ReadSymbol(const HuffmanTable& literals, const HuffmanTable& distances);
     // The codes of a Huffman-coded block of the given type, whose header has
     // been read up to its type; false for a stored block or a bad header.
     bool ReadCodes(std::uint32_t type, const HuffmanTable*& literals,
@@ -121,6 +117,20 @@ class DeflateWalker {
     BlockEnd DecodeSymbols(const HuffmanTable& literals, const HuffmanTable& distances);
     BlockEnd SkipStored();
     void MarkTrustedBeforeRun(WalkResult& result) const;
+    // Where the fixed-Huffman symbols that start at bit end with the block's
+    // end code, or nothing when an invalid code comes first. Remembered for
+    // every symbol start on the way: decodings from nearby bits fall into
+    // step with each other after a few symbols, so the search decodes each
+    // symbol of the data about once instead of once per bit before it.
+    std::optional<std::uint64_t> FixedBlockEnd(std::uint64_t bit);
+    bool MayBeDynamicHeader();
+
+    struct KnownEnd {
+        std::uint64_t key = 0;  // the symbol's bit + 1; 0: empty
+        std::uint64_t end = 0;  // kNoEnd: an invalid code comes first
+    };
+    std::vector<KnownEnd> fixedEnds_;
+    std::vector<std::uint64_t> fixedPath_;
 
     BitReader& reader_;
     HuffmanTable codeLengths_;

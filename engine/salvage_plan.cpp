@@ -81,9 +81,7 @@ class Planner {
                 plan_.searchCut = true;
                 return std::nullopt;
             }
-            // Block type 3 does not exist: most bits end here.
-            reader_.Seek(bit);
-            if (((reader_.Peek() >> 1) & 3) == 3) continue;
+            if (!walker_.MayStartBlock(bit)) continue;
             const WalkResult walk = walker_.Walk(bit, candidate);
             work_ += walk.endBit - bit + 1;
             if (Confirms(walk)) return walk.syncBit;
