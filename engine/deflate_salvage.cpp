@@ -74,8 +74,7 @@ class Salvager {
           lowWindow_(kWindowBytes, kLowFill),
           highWindow_(kWindowBytes, kHighFill) {}
 
-    SalvageReport Run() {
-        const SalvagePlan plan = PlanSalvage(source_);
+    SalvageReport Run(const SalvagePlan& plan) {
         report_.damageFound = plan.damageFound;
         report_.searchCut = plan.searchCut;
         const std::optional<std::uint64_t> gapLength =
@@ -228,9 +227,14 @@ class Salvager {
 
 }  // namespace
 
+SalvageReport WriteSalvaged(CompressedSource& source, const SalvagePlan& plan,
+                            const SalvageOptions& options, SalvageSink& sink) {
+    return Salvager(source, options, sink).Run(plan);
+}
+
 SalvageReport SalvageDeflate(CompressedSource& source, const SalvageOptions& options,
                              SalvageSink& sink) {
-    return Salvager(source, options, sink).Run();
+    return WriteSalvaged(source, PlanSalvage(source), options, sink);
 }
 
 }  // namespace kelvaro

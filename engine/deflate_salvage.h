@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/compressed_source.h"
+#include "engine/damaged_range.h"
+#include "engine/salvage_plan.h"
 
 namespace kelvaro {
 
@@ -23,19 +25,6 @@ struct SalvageOptions {
     std::optional<std::uint64_t> uncompressedSize;
     // Written for every byte that cannot be known.
     std::uint8_t placeholder = '?';
-};
-
-// A stretch of damaged compressed data and the bytes it stood for.
-struct DamagedRange {
-    // Byte offsets in the entry's compressed data.
-    std::uint64_t compressedBegin = 0;
-    std::uint64_t compressedEnd = 0;
-    // Offsets in the written output. When positions are known, the lost bytes
-    // were [outputBegin, outputEnd) and that stretch holds placeholders (or,
-    // for damage at the end, is missing from the file); otherwise outputEnd
-    // equals outputBegin and the bytes after the damage follow from there.
-    std::uint64_t outputBegin = 0;
-    std::uint64_t outputEnd = 0;
 };
 
 struct SalvageReport {
@@ -65,5 +54,11 @@ struct SalvageReport {
 // whatever the sink raises.
 SalvageReport SalvageDeflate(CompressedSource& source, const SalvageOptions& options,
                              SalvageSink& sink);
+
+// The same in two steps: the plan made by PlanSalvage for this source, then
+// the writing, so that a caller can look at the plan (has damage been
+// found?) before it writes anything.
+SalvageReport WriteSalvaged(CompressedSource& source, const SalvagePlan& plan,
+                            const SalvageOptions& options, SalvageSink& sink);
 
 }  // namespace kelvaro
