@@ -22,7 +22,9 @@ class BitReader {
     void Seek(std::uint64_t bit) noexcept { position_ = bit; }
 
     // The next 32 bits without consuming them.
-    std::uint32_t Peek() {
+    std::uint32_t Peek() { return static_cast<std::uint32_t>(Peek56()); }
+    // The next 56 bits without consuming them (the bits above are not data).
+    std::uint64_t Peek56() {
         const std::uint64_t byte = position_ >> 3;
         if (byte < cacheStart_ || byte + 8 > cacheEnd_) {
             if (byte >= dataBytes_) return 0;
@@ -30,7 +32,7 @@ class BitReader {
         }
         std::uint64_t word;
         std::memcpy(&word, cache_.data() + (byte - cacheStart_), sizeof word);
-        return static_cast<std::uint32_t>(word >> (position_ & 7));
+        return word >> (position_ & 7);
     }
     void Skip(unsigned bits) noexcept { position_ += bits; }
     // Consumes and returns count bits (count at most 24).

@@ -35,8 +35,9 @@ struct DeflateSymbol {
 };
 
 // Reads one symbol with its extra bits and distance at the reader's position.
-inline DeflateSymbol ReadSymbol(BitReader& reader, const HuffmanTable& literals,
-                                const HuffmanTable& distances) {
+[[gnu::always_inline]] inline DeflateSymbol ReadSymbol(BitReader& reader,
+                                                       const HuffmanTable& literals,
+                                                       const HuffmanTable& distances) {
     const HuffmanTable::Entry literal = literals.Lookup(reader.Peek());
     if (literal.length == 0) return {DeflateSymbol::Kind::Invalid, 0, 0};
     reader.Skip(literal.length);

@@ -20,7 +20,11 @@ bool DeflateWalker::MayStartBlock(std::uint64_t bit) {
         const std::uint32_t header = reader_.Take(3);
         const std::uint32_t type = header >> 1;
         if (type == 3) return false;
-        if (type == 2) return MayBeDynamicHeader();
+        if (type == 2) {
+            if (!MayBeDynamicHeader()) return false;
+            reader_.Seek(bit + 3);
+            return ReadDynamicHeader();
+        }
         if (type == 0) {
             reader_.AlignToByte();
             const std::uint32_t length = reader_.Take(16);
@@ -28,7 +32,8 @@ bool DeflateWalker::MayStartBlock(std::uint64_t bit) {
         }
         const std::optional<std::uint64_t> end = FixedBlockEnd(bit + 3);
         if (!end) return false;
-        if ((header & 1) != 0) return true;
+        // A final block must end the data.
+        if ((header & 1) != 0) return (*end + 7) / 8 == reader_.TotalBits() / 8;
         bit = *end;
     }
     return true;
@@ -37,11 +42,19 @@ bool DeflateWalker::MayStartBlock(std::uint64_t bit) {
 // The counts and the code-length code of a dynamic header, without building
 // anything: most bits that read as a dynamic block fail here.
 bool DeflateWalker::MayBeDynamicHeader() {
-    const std::uint32_t counts = reader_.Take(14);
-    if ((counts & 31) > 29 || ((counts >> 5) & 31) > 29) return false;
-    const unsigned codeLengthCount = (counts >> 10) + 4;
+    std::uint64_t bits = reader_.Peek56();
+    if ((bits & 31) > 29 || ((bits >> 5) & 31) > 29) return false;
+    const unsigned codeLengthCount = static_cast<unsigned>((bits >> 10) & 15) + 4;
+    bits >>= 14;
     std::array<unsigned, 8> perLength{};
-    for (unsigned i = 0; i < codeLengthCount; ++i) ++perLength[reader_.Take(3)];
+    for (unsigned i = 0; i < codeLengthCount; ++i) {
+        if (i == 14) {
+            reader_.Skip(14 + 14 * 3);
+            bits = reader_.Peek56();
+        }
+        ++perLength[bits & 7];
+        bits >>= 3;
+    }
     int left = 1;
     for (unsigned length = 1; length < perLength.size(); ++length) {
         left = left * 2 - static_cast<int>(perLength[length]);
@@ -53,6 +66,8 @@ bool DeflateWalker::MayBeDynamicHeader() {
 std::optional<std::uint64_t> DeflateWalker::FixedBlockEnd(std::uint64_t bit) {
     if (fixedEnds_.empty()) fixedEnds_.resize(kKnownEnds);
     fixedPath_.clear();
+    const HuffmanTable& literals = FixedLiteralTable();
+    const HuffmanTable& distances = FixedDistanceTable();
     std::uint64_t end = kNoEnd;
     for (std::uint64_t at = bit;;) {
         if (at > reader_.TotalBits()) break;
@@ -64,13 +79,23 @@ std::optional<std::uint64_t> DeflateWalker::FixedBlockEnd(std::uint64_t bit) {
         if (fixedPath_.size() == kLongestPath) return at;  // let the walk decide
         fixedPath_.push_back(at);
         reader_.Seek(at);
-        const DeflateSymbol symbol = ReadSymbol(reader_, FixedLiteralTable(), FixedDistanceTable());
-        if (symbol.kind == DeflateSymbol::Kind::Invalid) break;
-        if (symbol.kind == DeflateSymbol::Kind::EndOfBlock) {
-            end = reader_.Position();
+        // A fixed-Huffman symbol with its extras takes at most 9 + 5 + 5 + 13
+        // bits: one look at the data serves it whole.
+        std::uint64_t bits = reader_.Peek56();
+        const HuffmanTable::Entry literal = literals.Lookup(static_cast<std::uint32_t>(bits));
+        at += literal.length;
+        if (literal.symbol == 256) {
+            end = at;
             break;
         }
-        at = reader_.Position();
+        if (literal.symbol < 256) continue;
+        const unsigned index = literal.symbol - 257u;
+        if (index >= kLengthBase.size()) break;
+        bits >>= literal.length + kLengthExtra[index];
+        const HuffmanTable::Entry distance = distances.Lookup(static_cast<std::uint32_t>(bits));
+        if (distance.symbol >= kDistanceBase.size()) break;
+        at +=
+            std::uint64_t{kLengthExtra[index]} + distance.length + kDistanceExtra[distance.symbol];
     }
     for (const std::uint64_t at : fixedPath_) fixedEnds_[at & (kKnownEnds - 1)] = {at + 1, end};
     if (end == kNoEnd) return std::nullopt;
