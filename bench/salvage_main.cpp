@@ -8,6 +8,7 @@
 //   kelvaro_salvage_bench [--size MIB] [--random MIB]
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <iomanip>
@@ -77,6 +78,28 @@ Bytes PlainDecode(const Bytes& compressed, std::size_t limit) {
     return out;
 }
 
+// Where out first differs from the original.
+std::size_t FirstDifference(const Bytes& out, const Bytes& original) {
+    std::size_t at = 0;
+    while (at < out.size() && at < original.size() && out[at] == original[at]) ++at;
+    return at;
+}
+
+// Correct bytes when only the order is known: the start at its offsets up to
+// firstDamage, the bytes from tailBegin on against the original's end.
+std::uint64_t InOrder(const Bytes& out, const Bytes& original, std::size_t firstDamage,
+                      std::size_t tailBegin, std::uint64_t* wrong) {
+    std::uint64_t correct = SameAtOffset(out, original, 0, firstDamage, wrong);
+    const std::size_t tail = out.size() - tailBegin;
+    if (tailBegin < out.size() && tail <= original.size()) {
+        const Bytes originalTail(original.end() - static_cast<std::ptrdiff_t>(tail),
+                                 original.end());
+        const Bytes outTail(out.begin() + static_cast<std::ptrdiff_t>(tailBegin), out.end());
+        correct += SameAtOffset(outTail, originalTail, 0, tail, wrong);
+    }
+    return correct;
+}
+
 void Measure(Tally& tally, const Bytes& original, Bytes compressed) {
     const Bytes plain = PlainDecode(compressed, original.size());
     MemorySource source(compressed);
@@ -87,40 +110,26 @@ void Measure(Tally& tally, const Bytes& original, Bytes compressed) {
     tally.seconds += watch.Seconds();
     ++tally.entries;
     tally.original += original.size();
-    tally.correctPlain += SameAtOffset(plain, original, 0, plain.size(), nullptr);
+    const std::size_t plainDamage = FirstDifference(plain, original);
+    tally.correctPlain += std::max(SameAtOffset(plain, original, 0, plain.size(), nullptr),
+                                   InOrder(plain, original, plainDamage, plainDamage, nullptr));
     tally.placeholders += report.placeholders;
-    if (report.damageFound) ++tally.found;
-    if (report.damageFound && report.positionsKnown) {
+    if (!report.damageFound) {
+        const std::size_t damage = FirstDifference(sink.data, original);
+        tally.correctSalvage +=
+            std::max(SameAtOffset(sink.data, original, 0, sink.data.size(), nullptr),
+                     InOrder(sink.data, original, damage, damage, nullptr));
+        return;
+    }
+    ++tally.found;
+    if (report.positionsKnown) {
         ++tally.positionsKnown;
         tally.correctSalvage +=
             SameAtOffset(sink.data, original, 0, sink.data.size(), &tally.wrong);
         return;
     }
-    // Only the order is known: the start at its offsets up to the first damage
-    // (for damage salvage did not find, the first wrong byte), the bytes after
-    // the last damage against the original's end.
-    std::uint64_t* wrong = report.damageFound ? &tally.wrong : nullptr;
-    std::size_t firstDamage = 0;
-    std::size_t tailBegin = 0;
-    if (report.damageFound) {
-        firstDamage = report.damagedRanges.front().outputBegin;
-        tailBegin = report.damagedRanges.back().outputBegin;
-    } else {
-        while (firstDamage < sink.data.size() && firstDamage < original.size() &&
-               sink.data[firstDamage] == original[firstDamage]) {
-            ++firstDamage;
-        }
-        tailBegin = firstDamage;
-    }
-    tally.correctSalvage += SameAtOffset(sink.data, original, 0, firstDamage, wrong);
-    const std::size_t tail = sink.data.size() - tailBegin;
-    if (tailBegin < sink.data.size() && tail <= original.size()) {
-        const Bytes originalTail(original.end() - static_cast<std::ptrdiff_t>(tail),
-                                 original.end());
-        const Bytes outTail(sink.data.begin() + static_cast<std::ptrdiff_t>(tailBegin),
-                            sink.data.end());
-        tally.correctSalvage += SameAtOffset(outTail, originalTail, 0, tail, wrong);
-    }
+    tally.correctSalvage += InOrder(sink.data, original, report.damagedRanges.front().outputBegin,
+                                    report.damagedRanges.back().outputBegin, &tally.wrong);
 }
 
 std::string Percent(std::uint64_t part, std::uint64_t whole) {
