@@ -4,14 +4,28 @@
 
 namespace kelvaro {
 
+void ApplySalvageSettings(CZipArchive& facade, bool switchedOn) {
+    const std::string placeholder = platform::ReadSetting(platform::SalvagePlaceholder);
+    facade.SetSalvage(switchedOn || platform::ReadSetting(platform::Salvage) == "1",
+                      placeholder.empty() ? '?' : static_cast<std::uint8_t>(placeholder[0]));
+}
+
 CZipArchive& AnalysisFacade() {
     static CZipArchive facade(platform::ReadSetting(platform::CodePage));
     return facade;
 }
 
+namespace {
+CZipArchive& WithSalvageSettings(CZipArchive& facade) {
+    ApplySalvageSettings(facade, false);
+    return facade;
+}
+}  // namespace
+
 CZipArchive& SaveFacade() {
     static CZipArchive facade(platform::ReadSetting(platform::CodePage));
-    return facade;
+    static CZipArchive& configured = WithSalvageSettings(facade);
+    return configured;
 }
 
 }  // namespace kelvaro

@@ -6,8 +6,14 @@ namespace kelvaro {
 
 // The two facades of the process: one for the analyses, one for the saves, so
 // that neither ever sees the other's entry table. Both decode legacy names
-// with the installation's CodePage, read at their first use.
+// with the installation's CodePage, read at their first use; the save facade
+// salvages damaged deflated entries when the installation's Salvage is 1.
 CZipArchive& AnalysisFacade();
 CZipArchive& SaveFacade();
+
+// Salvage as MORVE.conf sets it: on when its Salvage value is 1 (or when
+// switchedOn), with the first character of SalvagePlaceholder as placeholder,
+// '?' when it has none.
+void ApplySalvageSettings(CZipArchive& facade, bool switchedOn);
 
 }  // namespace kelvaro

@@ -46,7 +46,9 @@ std::uint32_t Read32(const std::vector<char>& bytes, std::size_t at) {
 }  // namespace
 
 InputLayout WriteSevenZipArchive(std::FILE* out, const std::string& program,
-                                 const std::string& method, const fs::path& work) {
+                                 const std::string& method, const fs::path& workFolder) {
+    // 7-Zip runs inside the folder: the archive's path must not be relative.
+    const fs::path work = fs::absolute(workFolder);
     fs::remove_all(work);
     fs::create_directories(work);
     std::string names;

@@ -28,6 +28,9 @@ constexpr const char* kFooter =
     "against its CRC-32. After each archive, standard error gets a summary\n"
     "(\"archive.zip: 41 entries: 38 verified, 2 CRC mismatch, 1 cut short\") and one\n"
     "line per entry that was not verified; --report FILE writes all of it as JSON.\n"
+    "--salvage (or Salvage=1 in MORVE.conf) decodes a damaged deflated entry past its\n"
+    "damage: the bytes that cannot be known become ? placeholders, and the entry is\n"
+    "reported as salvaged, never as verified.\n"
     "Messages go to standard error; progress too, when it is a terminal. Control\n"
     "characters in names and paths are printed as escapes (\\x1b, \\u009b).\n"
     "Without --list and --dest the archives are listed.\n"
@@ -92,6 +95,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& options) 
                    "overrides the CodePage setting")
         ->option_text("NAME")
         ->check(CLI::Validator(CheckCodePage, "NAME"));
+    app.add_flag("--salvage", options.salvage,
+                 "decode damaged deflated entries past their damage, writing ? for every byte "
+                 "that cannot be known");
     app.add_option("archives", options.archives, "the ZIP archives to repair")
         ->required()
         ->option_text("ARCHIVE...");

@@ -16,6 +16,7 @@ struct CliOptions {
     std::optional<std::filesystem::path> report;  // only with a destination
     // The legacy code page of entry names for this run, in place of the CodePage setting.
     std::optional<std::string> codePage;
+    bool salvage = false;  // also on with Salvage=1 in MORVE.conf
     std::vector<std::filesystem::path> archives;
 };
 

@@ -16,6 +16,21 @@ Json PathOrNull(const std::filesystem::path& path) {
     return path.empty() ? Json(nullptr) : Json(path.native());
 }
 
+Json SalvageJson(const ExtractionOutcome& outcome) {
+    Json ranges = Json::array();
+    for (const DamagedRange& range : outcome.damagedRanges) {
+        ranges.push_back({{"compressed_begin", range.compressedBegin},
+                          {"compressed_end", range.compressedEnd},
+                          {"output_begin", range.outputBegin},
+                          {"output_end", range.outputEnd}});
+    }
+    return {{"decoded_before_damage", outcome.decodedBeforeDamage},
+            {"recovered_after_damage", outcome.recoveredAfterDamage},
+            {"placeholders", outcome.placeholders},
+            {"positions_known", outcome.positionsKnown},
+            {"damaged_ranges", std::move(ranges)}};
+}
+
 Json EntryJson(const SavedEntry& saved) {
     const CFileHeader& header = saved.header;
     const ExtractionOutcome& outcome = saved.outcome;
@@ -34,6 +49,7 @@ Json EntryJson(const SavedEntry& saved) {
     if (!outcome.detail.empty()) entry["detail"] = outcome.detail;
     if (outcome.kind == ExtractionOutcome::Kind::DamagedData)
         entry["damage_offset"] = outcome.damageOffset;
+    if (outcome.kind == ExtractionOutcome::Kind::Salvaged) entry["salvage"] = SalvageJson(outcome);
     return entry;
 }
 

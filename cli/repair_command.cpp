@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "analysis/analysis_worker.h"
+#include "analysis/archive_facades.h"
 #include "analysis/run_state.h"
 #include "cli/archive_summary.h"
 #include "cli/console_hosts.h"
@@ -155,6 +156,7 @@ ExitStatus RunRepair(const CliOptions& options) {
             options.codePage.value_or(platform::ReadSetting(platform::CodePage));
         CZipArchive analysisArchive(codePage);
         CZipArchive saveArchive(codePage);
+        ApplySalvageSettings(saveArchive, options.salvage);
         ProgressLine progress;
         if (options.list) ListAll(run, analysisArchive, progress, saving);
         if (saving) SaveAll(run, saveArchive, progress, *options.destination);

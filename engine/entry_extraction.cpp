@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <optional>
 
+#include "engine/compressed_source.h"
+#include "engine/deflate_salvage.h"
 #include "engine/entry_path.h"
 #include "engine/isal_inflate_decoder.h"
 #include "engine/zip_archive.h"
@@ -27,6 +29,19 @@ std::string WhyNotCreated(const platform::FileError& error) {
         default: return error.what();
     }
 }
+
+// Writes salvaged bytes to the output file and keeps their CRC-32.
+struct FileSink final : SalvageSink {
+    explicit FileSink(platform::File& output) : file(output) {}
+    void Write(std::span<const std::uint8_t> bytes) override {
+        file.Write(bytes.data(), bytes.size());
+        crc32 = static_cast<std::uint32_t>(crc32_z(crc32, bytes.data(), bytes.size()));
+        written += bytes.size();
+    }
+    platform::File& file;
+    std::uint32_t crc32 = 0;
+    std::uint64_t written = 0;
+};
 
 // A file that was read to its end: whole and matching, or not.
 Kind KindOfFinishedData(const CFileHeader& entry, const ExtractionOutcome& outcome) {
@@ -106,10 +121,12 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
         DecompressFailed = false;
         outcome_.kind = failure_;
         outcome_.damageOffset = info_.compressedConsumed;
+        SalvageIfDamaged(entry, output);
         AbandonEntry();
         return true;
     }
     outcome_.kind = KindOfFinishedData(entry, outcome_);
+    SalvageIfDamaged(entry, output);
     return FinishEntry(output);
 }
 
@@ -153,6 +170,35 @@ void CZipArchive::StartDecoding(bool fast) {
     info_.compressedConsumed = 0;
     info_.compressedLeft = info_.extent.compressed;
     info_.uncompressedLeft = info_.extent.uncompressed;
+}
+
+void CZipArchive::SalvageIfDamaged(const CFileHeader& entry, platform::File& output) {
+    if (!salvage_ || entry.method != zip::kMethodDeflated) return;
+    if (outcome_.kind != Kind::DamagedData && outcome_.kind != Kind::CrcMismatch &&
+        outcome_.kind != Kind::CutShort) {
+        return;
+    }
+    const std::uint64_t fileLength = storage_.Length();
+    const std::uint64_t dataLength = std::min(
+        info_.extent.compressed, fileLength > info_.dataStart ? fileLength - info_.dataStart : 0);
+    FileRangeSource source(storage_.File(), info_.dataStart, dataLength);
+    const SalvagePlan plan = PlanSalvage(source);
+    // Nothing shows where the fault lies: the file stays as it was written.
+    if (!plan.damageFound) return;
+    output.Truncate();
+    FileSink sink(output);
+    SalvageOptions options;
+    options.placeholder = placeholder_;
+    if (!entry.sizesUnknown) options.uncompressedSize = entry.uncompressedSize;
+    const SalvageReport report = WriteSalvaged(source, plan, options, sink);
+    outcome_.kind = Kind::Salvaged;
+    outcome_.bytesWritten = sink.written;
+    outcome_.computedCrc32 = sink.crc32;
+    outcome_.decodedBeforeDamage = report.decodedBeforeDamage;
+    outcome_.recoveredAfterDamage = report.recoveredAfterDamage;
+    outcome_.placeholders = report.placeholders;
+    outcome_.positionsKnown = report.positionsKnown;
+    outcome_.damagedRanges = report.damagedRanges;
 }
 
 bool CZipArchive::Skip(std::string why) {

@@ -10,6 +10,7 @@ const char* OutcomeName(ExtractionOutcome::Kind kind) noexcept {
         case Kind::Unchecked: return "no CRC-32 to check";
         case Kind::CutShort: return "cut short";
         case Kind::DamagedData: return "damaged data";
+        case Kind::Salvaged: return "salvaged";
         case Kind::MemoryLimit: return "memory limit";
         case Kind::SkippedByRule: return "skipped";
         case Kind::Encrypted: return "encrypted";
@@ -27,6 +28,17 @@ std::string DescribeOutcome(const ExtractionOutcome& outcome) {
             text += " at compressed byte " + std::to_string(outcome.damageOffset) + ", " +
                     std::to_string(outcome.bytesWritten) + " bytes written";
             break;
+        case Kind::Salvaged:
+            text += ": " + std::to_string(outcome.decodedBeforeDamage) +
+                    " bytes before the damage, " + std::to_string(outcome.recoveredAfterDamage) +
+                    " recovered after it, " + std::to_string(outcome.placeholders) +
+                    " placeholders";
+            for (const DamagedRange& range : outcome.damagedRanges) {
+                text += "; compressed bytes " + std::to_string(range.compressedBegin) + "-" +
+                        std::to_string(range.compressedEnd) + " damaged";
+            }
+            if (!outcome.positionsKnown) text += "; the bytes after the damage follow in order";
+            break;
         case Kind::CutShort:
         case Kind::MemoryLimit:
             text += ", " + std::to_string(outcome.bytesWritten) + " bytes written";
@@ -35,7 +47,8 @@ std::string DescribeOutcome(const ExtractionOutcome& outcome) {
         case Kind::NotCreated:
             if (!outcome.detail.empty()) text += ": " + outcome.detail;
             break;
-        default: break;
+        default:
+            break;
     }
     return text;
 }

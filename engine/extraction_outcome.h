@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "engine/damaged_range.h"
 
 namespace kelvaro {
 
@@ -17,6 +20,7 @@ struct ExtractionOutcome {
         Unchecked,          // written to the end of its data; its sizes and CRC-32 were lost
         CutShort,           // the data ended before the entry's size was reached
         DamagedData,        // the decoder failed; what came before is written
+        Salvaged,           // decoded past damage; placeholders stand for the bytes lost
         MemoryLimit,        // the stream asked for more memory than an entry may use
         SkippedByRule,      // passed over on purpose (see detail)
         Encrypted,          // cipher text: not written
@@ -35,11 +39,21 @@ struct ExtractionOutcome {
     // got before it failed.
     std::uint64_t damageOffset = 0;
 
+    // For Salvaged: the sound bytes before the first damage, the known bytes
+    // decoded after it, the placeholders written, whether the bytes after
+    // damage stand at their true offsets (or only in order), and each damaged
+    // stretch.
+    std::uint64_t decodedBeforeDamage = 0;
+    std::uint64_t recoveredAfterDamage = 0;
+    std::uint64_t placeholders = 0;
+    bool positionsKnown = true;
+    std::vector<DamagedRange> damagedRanges;
+
     bool IsVerified() const noexcept { return kind == Kind::Verified; }
 };
 
 // The outcome's name as the log and the command line print it: "verified",
-// "CRC mismatch", "cut short", "damaged data", ...
+// "CRC mismatch", "cut short", "damaged data", "salvaged", ...
 const char* OutcomeName(ExtractionOutcome::Kind kind) noexcept;
 // The name with what qualifies it, e.g. "damaged data at compressed byte
 // 1234, 800 bytes written" or "not created: a link stands in the way".

@@ -77,6 +77,15 @@ public:
     // default). Off, every entry goes through zlib alone; the files written
     // are the same either way.
     void SetFastInflate(bool on) { fastInflate_ = on; }
+    // Salvage (off until switched on): a deflated entry whose data fails to
+    // decode, ends short or does not match its CRC-32 is looked at for
+    // damage; when some is found, it is written again, decoded past its
+    // damage, with placeholder for every byte that cannot be known, and its
+    // outcome is Salvaged. Otherwise it stays as it was written.
+    void SetSalvage(bool on, std::uint8_t placeholder = '?') {
+        salvage_ = on;
+        placeholder_ = placeholder;
+    }
     // Forgets the entries and closes the file, abandoning an entry left open.
     void CloseArchive(bool discard) noexcept;
 
@@ -101,6 +110,9 @@ private:
     void RestartEntryData(platform::File& output);
     void StartDecoding(bool fast);
     bool FinishEntry(platform::File& output);
+    // With salvage on, rewrites the output of a deflated entry whose outcome
+    // says it is damaged, when salvage finds where; see SetSalvage.
+    void SalvageIfDamaged(const CFileHeader& entry, platform::File& output);
     bool Skip(std::string why);
     bool NotCreated(std::string why);
     const platform::Folder& OutputFolder(const std::filesystem::path& destinationFolder,
@@ -117,6 +129,8 @@ private:
     ExtractionOutcome::Kind failure_ = ExtractionOutcome::Kind::DamagedData;
     bool extracting_ = false;
     bool fastInflate_ = true;
+    bool salvage_ = false;
+    std::uint8_t placeholder_ = '?';
     std::size_t opened_ = 0;
     bool untilStreamEnd_ = false;
     std::time_t entryTime_ = 0;

@@ -1,0 +1,229 @@
+// Measures salvage: for text, CSV and log entries deflated at levels 1, 6 and
+// 9, damaged by one flipped bit, 4 KiB of zeros or 64 KiB of zeros at 30% and
+// 70% of their compressed data, the share of the original bytes that land
+// correct with salvage and with a plain decode, the placeholders written and
+// any wrong byte; then the speed of the block search over random bytes
+// declared as deflated.
+//
+//   kelvaro_salvage_bench [--size MIB] [--random MIB]
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "bench/content_source.h"
+#include "bench/salvage_inputs.h"
+#include "bench/stopwatch.h"
+#include "engine/deflate_salvage.h"
+
+namespace kelvaro::bench {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct CollectingSink final : SalvageSink {
+    void Write(std::span<const std::uint8_t> bytes) override {
+        data.insert(data.end(), bytes.begin(), bytes.end());
+    }
+    Bytes data;
+};
+
+struct Tally {
+    int entries = 0;
+    int found = 0;           // salvage found the damage
+    int positionsKnown = 0;  // ...and put the bytes after it at their offsets
+    std::uint64_t original = 0;
+    std::uint64_t correctPlain = 0;
+    std::uint64_t correctSalvage = 0;
+    std::uint64_t placeholders = 0;
+    // Bytes that are neither placeholders nor correct, in entries whose damage
+    // salvage found.
+    std::uint64_t wrong = 0;
+    double seconds = 0;
+};
+
+// Bytes equal to the original at the same offset, from begin to end of out.
+std::uint64_t SameAtOffset(const Bytes& out, const Bytes& original, std::size_t begin,
+                           std::size_t end, std::uint64_t* wrong) {
+    std::uint64_t same = 0;
+    for (std::size_t i = begin; i < end && i < out.size(); ++i) {
+        if (i < original.size() && out[i] == original[i]) {
+            ++same;
+        } else if (out[i] != '?' && wrong != nullptr) {
+            ++*wrong;
+        }
+    }
+    return same;
+}
+
+// What zlib alone writes: up to its error, or the whole stream.
+Bytes PlainDecode(const Bytes& compressed, std::size_t limit) {
+    z_stream stream{};
+    inflateInit2(&stream, -MAX_WBITS);
+    Bytes out(limit);
+    stream.next_in = const_cast<Bytef*>(compressed.data());
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    inflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    inflateEnd(&stream);
+    return out;
+}
+
+// Where out first differs from the original.
+std::size_t FirstDifference(const Bytes& out, const Bytes& original) {
+    std::size_t at = 0;
+    while (at < out.size() && at < original.size() && out[at] == original[at]) ++at;
+    return at;
+}
+
+// Correct bytes when only the order is known: the start at its offsets up to
+// firstDamage, the bytes from tailBegin on against the original's end.
+std::uint64_t InOrder(const Bytes& out, const Bytes& original, std::size_t firstDamage,
+                      std::size_t tailBegin, std::uint64_t* wrong) {
+    std::uint64_t correct = SameAtOffset(out, original, 0, firstDamage, wrong);
+    const std::size_t tail = out.size() - tailBegin;
+    if (tailBegin < out.size() && tail <= original.size()) {
+        const Bytes originalTail(original.end() - static_cast<std::ptrdiff_t>(tail),
+                                 original.end());
+        const Bytes outTail(out.begin() + static_cast<std::ptrdiff_t>(tailBegin), out.end());
+        correct += SameAtOffset(outTail, originalTail, 0, tail, wrong);
+    }
+    return correct;
+}
+
+void Measure(Tally& tally, const Bytes& original, Bytes compressed) {
+    const Bytes plain = PlainDecode(compressed, original.size());
+    MemorySource source(compressed);
+    CollectingSink sink;
+    const Stopwatch watch;
+    const SalvageReport report =
+        SalvageDeflate(source, {.uncompressedSize = original.size()}, sink);
+    tally.seconds += watch.Seconds();
+    ++tally.entries;
+    tally.original += original.size();
+    const std::size_t plainDamage = FirstDifference(plain, original);
+    tally.correctPlain += std::max(SameAtOffset(plain, original, 0, plain.size(), nullptr),
+                                   InOrder(plain, original, plainDamage, plainDamage, nullptr));
+    tally.placeholders += report.placeholders;
+    if (!report.damageFound) {
+        const std::size_t damage = FirstDifference(sink.data, original);
+        tally.correctSalvage +=
+            std::max(SameAtOffset(sink.data, original, 0, sink.data.size(), nullptr),
+                     InOrder(sink.data, original, damage, damage, nullptr));
+        return;
+    }
+    ++tally.found;
+    if (report.positionsKnown) {
+        ++tally.positionsKnown;
+        tally.correctSalvage +=
+            SameAtOffset(sink.data, original, 0, sink.data.size(), &tally.wrong);
+        return;
+    }
+    tally.correctSalvage += InOrder(sink.data, original, report.damagedRanges.front().outputBegin,
+                                    report.damagedRanges.back().outputBegin, &tally.wrong);
+}
+
+std::string Percent(std::uint64_t part, std::uint64_t whole) {
+    std::ostringstream text;
+    const double share =
+        whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+    text << std::fixed << std::setprecision(1) << share << '%';
+    return text.str();
+}
+
+void MeasureDamage(std::size_t size) {
+    const std::map<std::string, std::size_t> damages = {
+        {"1 bit flipped", 0}, {"4 KiB zeroed", 4096}, {"64 KiB zeroed", 65536}};
+    std::map<std::string, Tally> byDamage;
+    std::map<std::string, Tally> byContent;
+    for (const SalvageContent content :
+         {SalvageContent::Text, SalvageContent::Csv, SalvageContent::Log}) {
+        const Bytes original = MakeSalvageContent(content, size, 7);
+        for (const int level : {1, 6, 9}) {
+            const Bytes compressed = RawDeflateAt(original, level);
+            for (const auto& [damage, zeros] : damages) {
+                for (const double at : {0.3, 0.7}) {
+                    Bytes damaged = compressed;
+                    const auto offset =
+                        static_cast<std::size_t>(static_cast<double>(damaged.size()) * at);
+                    if (zeros == 0) {
+                        damaged[offset] ^= 0x10;
+                    } else {
+                        std::fill_n(damaged.begin() + static_cast<std::ptrdiff_t>(offset), zeros,
+                                    0);
+                    }
+                    Measure(byDamage[damage], original, damaged);
+                    Measure(byContent[std::string(ContentName(content)) + ", " + damage], original,
+                            damaged);
+                }
+            }
+        }
+    }
+    const auto print = [](const std::string& title, const std::map<std::string, Tally>& rows) {
+        std::cout << '\n'
+                  << std::left << std::setw(26) << title << std::right << std::setw(8) << "entries"
+                  << std::setw(8) << "found" << std::setw(8) << "placed" << std::setw(11) << "zlib"
+                  << std::setw(11) << "salvage" << std::setw(14) << "placeholders" << std::setw(8)
+                  << "wrong" << std::setw(10) << "seconds" << '\n';
+        for (const auto& [name, t] : rows) {
+            std::cout << std::left << std::setw(26) << name << std::right << std::setw(8)
+                      << t.entries << std::setw(8) << t.found << std::setw(8) << t.positionsKnown
+                      << std::setw(11) << Percent(t.correctPlain, t.original) << std::setw(11)
+                      << Percent(t.correctSalvage, t.original) << std::setw(14) << t.placeholders
+                      << std::setw(8) << t.wrong << std::setw(10) << std::setprecision(2)
+                      << std::fixed << t.seconds << '\n';
+        }
+    };
+    std::cout << "Share of the original bytes that land correct (at their offset; after damage\n"
+                 "whose length is unknown or that salvage did not find, the bytes after it\n"
+                 "against the original's end), with zlib alone and with salvage; entries of "
+              << size / 1024 << " KiB, levels 1, 6, 9, damage at 30% and 70%.\n";
+    print("per damage", byDamage);
+    print("per content and damage", byContent);
+}
+
+void MeasureSearch(std::size_t mebibytes) {
+    Bytes random(mebibytes << 20);
+    ContentSource(99).FillRandom(random);
+    MemorySource source(random);
+    struct Discard final : SalvageSink {
+        void Write(std::span<const std::uint8_t>) override {}
+    } sink;
+    const Stopwatch watch;
+    const std::clock_t cpuStart = std::clock();
+    const SalvageReport report = SalvageDeflate(source, {}, sink);
+    const double seconds = watch.Seconds();
+    const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    const double megabytes = static_cast<double>(random.size()) / 1e6;
+    std::cout << "\nBlock search over " << mebibytes << " MiB of random bytes declared as "
+              << "deflated: " << std::fixed << std::setprecision(1) << seconds << " s (" << cpu
+              << " s of processor time), " << std::setprecision(2) << megabytes / seconds
+              << " MB/s (" << megabytes / cpu << " MB/s of processor time); " << report.bytesWritten
+              << " bytes written, search "
+              << (report.searchCut ? "cut at its work limit" : "complete") << '\n';
+}
+
+}  // namespace
+}  // namespace kelvaro::bench
+
+int main(int argc, char** argv) {
+    std::size_t size = 2;
+    std::size_t random = 100;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string_view arg = argv[i];
+        if (arg == "--size") size = static_cast<std::size_t>(std::atoi(argv[i + 1]));
+        if (arg == "--random") random = static_cast<std::size_t>(std::atoi(argv[i + 1]));
+    }
+    kelvaro::bench::MeasureDamage(size << 20);
+    kelvaro::bench::MeasureSearch(random);
+    return 0;
+}

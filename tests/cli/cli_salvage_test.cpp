@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <random>
+
+#include "tests/analysis/installed_settings.h"
+#include "tests/cli/cli_run.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/zip_writer.h"
+
+namespace kelvaro::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Lines of words (no '?') in a deflated entry, zeroed over 2000 bytes at 70%
+// of its compressed data.
+struct DamagedText {
+    std::string original;
+    std::string archive;
+};
+
+DamagedText MakeDamagedText() {
+    std::mt19937 random(5);
+    DamagedText text;
+    while (text.original.size() < 400000) {
+        for (std::size_t n = 2 + random() % 8; n > 0; --n) {
+            text.original += static_cast<char>('a' + random() % 26);
+        }
+        text.original += random() % 10 == 0 ? '\n' : ' ';
+    }
+    ZipWriter writer;
+    writer.Add("story.txt", text.original);
+    text.archive = writer.Build();
+    const std::uint64_t data = writer.LastLayout().data[0];
+    const std::uint64_t at = data + (writer.LastLayout().central[0] - data) * 7 / 10;
+    text.archive.replace(at, 2000, std::string(2000, '\0'));
+    return text;
+}
+
+// The one file saved under destination.
+std::string SavedStory(const fs::path& destination) {
+    for (const auto& item : fs::recursive_directory_iterator(destination)) {
+        if (item.path().filename() == "story.txt") return ReadFile(item.path());
+    }
+    return {};
+}
+
+// Every byte is the original's or a placeholder, and the file has its size.
+bool SalvagedFrom(const std::string& saved, const std::string& original, char placeholder = '?') {
+    if (saved.size() != original.size()) return false;
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        if (saved[i] != original[i] && saved[i] != placeholder) return false;
+    }
+    return saved != original;
+}
+
+// Salvaged entries are not verified: every run here ends with status 3.
+TEST(TarnwickCliSalvage, SalvagesOnlyWhenAskedByOptionOrSettingWithItsPlaceholder) {
+    InstalledSettings dir;
+    const DamagedText text = MakeDamagedText();
+    const auto archive = dir.Dir().Write("book.zip", text.archive);
+    for (const char* folder : {"plain", "option", "setting"}) {
+        fs::create_directory(dir.Dir() / folder);
+    }
+
+    EXPECT_EQ(RunCli({"--dest", dir.Dir() / "plain", archive}).status, 3);
+    EXPECT_FALSE(SalvagedFrom(SavedStory(dir.Dir() / "plain"), text.original));
+
+    const fs::path report = dir.Dir() / "report.json";
+    const auto result =
+        RunCli({"--salvage", "--dest", dir.Dir() / "option", "--report", report, archive});
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_TRUE(SalvagedFrom(SavedStory(dir.Dir() / "option"), text.original));
+    EXPECT_NE(result.err.find("1 salvaged"), std::string::npos) << result.err;
+    const auto entry = nlohmann::json::parse(ReadFile(report))["archives"][0]["entries"][0];
+    EXPECT_EQ(entry["outcome"], "salvaged");
+    EXPECT_GT(entry["salvage"]["recovered_after_damage"].get<std::uint64_t>(), 0u);
+    EXPECT_EQ(entry["salvage"]["damaged_ranges"].size(), 1u);
+
+    dir.Dir().Write("config/MORVE.conf", "[General]\nFilePath=" + dir.InstallFolder().native() +
+                                             "\nSalvage=1\nSalvagePlaceholder=#\n");
+    EXPECT_EQ(RunCli({"--dest", dir.Dir() / "setting", archive}).status, 3);
+    EXPECT_TRUE(SalvagedFrom(SavedStory(dir.Dir() / "setting"), text.original, '#'));
+}
+
+}  // namespace
+}  // namespace kelvaro::test

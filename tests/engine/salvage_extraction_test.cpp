@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "engine/zip_archive.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/zip_writer.h"
+
+namespace kelvaro {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = ExtractionOutcome::Kind;
+
+// Lines of words, without '?' or '#'.
+std::string Words(std::size_t size) {
+    std::mt19937 random(12);
+    std::string text;
+    while (text.size() < size) {
+        for (std::size_t n = 2 + random() % 8; n > 0; --n) {
+            text += static_cast<char>('a' + random() % 26);
+        }
+        text += random() % 12 == 0 ? '\n' : ' ';
+    }
+    text.resize(size);
+    return text;
+}
+
+class SalvageExtraction : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ClearDescriptorSeen();
+        SetRepairMode(RepairMode::Quick);
+        test::ZipWriter writer;
+        writer.Add("text.txt", original_);
+        archive_ = writer.Build();
+        const std::uint64_t data = writer.LastLayout().data[0];
+        const std::uint64_t central = writer.LastLayout().central[0];
+        // Zeros over 2000 bytes at 70% of the entry's compressed data.
+        const std::uint64_t at = data + (central - data) * 7 / 10;
+        std::fill_n(archive_.begin() + static_cast<std::ptrdiff_t>(at), 2000, '\0');
+    }
+
+    const ExtractionOutcome& Extract(const std::string& bytes) {
+        facade_.CloseArchive(true);
+        facade_.OpenArchive(dir_.Write("in.zip", bytes), 0, 1, 0);
+        facade_.ExtractEntry(0, out_, 65535);
+        return facade_.LastOutcome();
+    }
+
+    std::string Written() const {
+        std::ifstream in(out_ / "text.txt", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    const std::string original_ = Words(600000);
+    std::string archive_;
+    test::TempDir dir_;
+    fs::path out_ = dir_ / "out";
+    CZipArchive facade_;
+};
+
+TEST_F(SalvageExtraction, OffByDefaultLeavesDamagedEntriesAsTheyWere) {
+    const ExtractionOutcome& outcome = Extract(archive_);
+    EXPECT_NE(outcome.kind, Kind::Salvaged);
+    EXPECT_FALSE(outcome.IsVerified());
+    EXPECT_EQ(outcome.placeholders, 0u);
+    EXPECT_TRUE(outcome.damagedRanges.empty());
+}
+
+TEST_F(SalvageExtraction, DamagedEntryIsSalvagedWithPlaceholdersAtTheirOffsets) {
+    facade_.SetSalvage(true, '#');
+    const ExtractionOutcome& outcome = Extract(archive_);
+    ASSERT_EQ(outcome.kind, Kind::Salvaged);
+    EXPECT_FALSE(outcome.IsVerified());
+    const std::string written = Written();
+    ASSERT_EQ(written.size(), original_.size());
+    EXPECT_EQ(outcome.bytesWritten, written.size());
+    EXPECT_EQ(outcome.computedCrc32, test::Crc32(written));
+    std::size_t placeholders = 0;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (written[i] == '#') {
+            ++placeholders;
+        } else {
+            ASSERT_EQ(written[i], original_[i]) << "at " << i;
+        }
+    }
+    EXPECT_EQ(outcome.placeholders, placeholders);
+    EXPECT_GT(outcome.recoveredAfterDamage, 0u);
+    EXPECT_EQ(outcome.decodedBeforeDamage + outcome.recoveredAfterDamage + outcome.placeholders,
+              written.size());
+    EXPECT_TRUE(outcome.positionsKnown);
+    ASSERT_EQ(outcome.damagedRanges.size(), 1u);
+    EXPECT_NE(DescribeOutcome(outcome).find("salvaged: "), std::string::npos);
+}
+
+TEST_F(SalvageExtraction, SoundEntryIsVerifiedWithSalvageOn) {
+    facade_.SetSalvage(true);
+    const ExtractionOutcome& outcome =
+        Extract(test::ZipWriter().Add("text.txt", original_).Build());
+    EXPECT_EQ(outcome.kind, Kind::Verified);
+    EXPECT_EQ(Written(), original_);
+}
+
+}  // namespace
+}  // namespace kelvaro
