@@ -119,7 +119,7 @@ AnalysisWorker::Outcome AnalysisWorker::ListEntries(const std::filesystem::path&
         });
     if (opened == OpenOutcome::Stopped) return Outcome::Stopped;
     if (opened == OpenOutcome::Failed) {
-        // A record cut by the end of the file, or a read error: nothing can be
+        // A read error, or a record the engine cannot take: nothing can be
         // listed, and the user is told so in the words used for a bad archive.
         host_.Message(kHighlyCorrupted, AppCaption, NoticeIcon::Information);
         return Outcome::FinishedWithProgress;
