@@ -216,17 +216,19 @@ bool CZipArchive::NotCreated(std::string why) {
 
 const platform::Folder& CZipArchive::OutputFolder(const std::filesystem::path& destinationFolder,
                                                   const std::filesystem::path& relative) {
-    // Entries of one folder follow each other: the folder made for the last
-    // one serves the next without a system call.
-    const std::filesystem::path key = destinationFolder / relative;
-    if (outputFolderKey_ == key) return outputFolder_;
-    outputFolderKey_.clear();
+    // Folders made for earlier entries serve the next ones without a system
+    // call; a few dozen are kept open, well below the descriptor limit.
+    constexpr std::size_t kKeptFolders = 64;
+    std::string key = (destinationFolder / relative).native();
+    if (const auto kept = outputFolders_.find(key); kept != outputFolders_.end()) {
+        return kept->second;
+    }
+    if (outputFolders_.size() >= kKeptFolders) outputFolders_.clear();
     // The destination itself is the caller's choice and may be reached through
     // links; nothing beneath it is.
     ForceDirectory(destinationFolder);
-    outputFolder_ = platform::Folder::Open(destinationFolder).MakeBeneath(relative);
-    outputFolderKey_ = key;
-    return outputFolder_;
+    platform::Folder folder = platform::Folder::Open(destinationFolder).MakeBeneath(relative);
+    return outputFolders_.emplace(std::move(key), std::move(folder)).first->second;
 }
 
 bool CZipArchive::OpenEntry(std::size_t index) {

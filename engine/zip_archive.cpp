@@ -27,8 +27,7 @@ bool CZipArchive::GetEntryInfo(std::size_t index, CFileHeader& entry) const {
 
 void CZipArchive::CloseArchive(bool /*discard*/) noexcept {
     AbandonEntry();
-    outputFolder_ = {};
-    outputFolderKey_.clear();
+    outputFolders_.clear();
     centralDir_.Clear();
     storage_.Close();
 }

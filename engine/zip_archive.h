@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 
 #include "engine/auto_buffer.h"
 #include "engine/central_dir.h"
@@ -134,8 +135,8 @@ private:
     std::size_t opened_ = 0;
     bool untilStreamEnd_ = false;
     std::time_t entryTime_ = 0;
-    platform::Folder outputFolder_;
-    std::filesystem::path outputFolderKey_;
+    // Output folders by path, while the archive is open.
+    std::unordered_map<std::string, platform::Folder> outputFolders_;
 };
 
 }  // namespace kelvaro
