@@ -6,9 +6,7 @@
 
 namespace kelvaro {
 
-namespace {
-
-std::uint32_t Reverse(std::uint32_t code, unsigned length) {
+std::uint32_t ReverseBits(std::uint32_t code, unsigned length) noexcept {
     std::uint32_t reversed = 0;
     for (unsigned i = 0; i < length; ++i) {
         reversed = (reversed << 1) | (code & 1);
@@ -16,8 +14,6 @@ std::uint32_t Reverse(std::uint32_t code, unsigned length) {
     }
     return reversed;
 }
-
-}  // namespace
 
 HuffmanTable::HuffmanTable(unsigned rootBits, unsigned maxSymbols)
     : rootBits_(rootBits),
@@ -70,7 +66,7 @@ bool HuffmanTable::Build(std::span<const std::uint8_t> lengths) {
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         const std::uint16_t symbol = sorted[i];
         const unsigned length = lengths[symbol];
-        const std::uint32_t reversed = Reverse(codes[symbol], length);
+        const std::uint32_t reversed = ReverseBits(codes[symbol], length);
         if (length <= rootBits_) {
             for (std::size_t slot = reversed; slot < rootSize; slot += std::size_t{1} << length)
                 entries_[slot] = {symbol, static_cast<std::uint8_t>(length), 0};

@@ -7,6 +7,10 @@
 
 namespace kelvaro {
 
+// The code's lowest `length` bits in reverse order: deflate sends Huffman
+// codes most significant bit first into a stream read least significant first.
+std::uint32_t ReverseBits(std::uint32_t code, unsigned length) noexcept;
+
 // A decoding table for the canonical prefix codes of deflate streams, whose
 // bits are read least significant first. Codes up to rootBits long are found
 // with one lookup; longer ones through a second-level table. Codes that the

@@ -2,20 +2,9 @@
 
 #include <array>
 
+#include "engine/huffman_table.h"
+
 namespace kelvaro {
-
-namespace {
-
-std::uint32_t ReverseBits(std::uint32_t code, unsigned length) noexcept {
-    std::uint32_t reversed = 0;
-    for (unsigned i = 0; i < length; ++i) {
-        reversed = (reversed << 1) | (code & 1);
-        code >>= 1;
-    }
-    return reversed;
-}
-
-}  // namespace
 
 bool WalkerHuffmanTable::Build(std::span<const std::uint8_t> lengths, Kind kind) {
     std::array<std::uint32_t, kMaxLength + 1> count{};
