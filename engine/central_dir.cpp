@@ -46,16 +46,16 @@ CCentralDir::DataExtent CCentralDir::OpenFile(std::size_t index) {
     storage_.Read(localExtraField_.Data(), extraLength, true);
     const std::uint64_t dataStart = storage_.Seek(0, CBigFile::Origin::Current);
 
-    if (!entry.sizesUnknown) return {entry.compressedSize, entry.uncompressedSize};
+    if (!entry.sizesUnknown) return {entry.compressedSize, entry.uncompressedSize, dataStart};
     // A streamed entry without its descriptor: a compressed stream tells its
     // own end; stored data can only end where the next header begins.
     if (entry.method != zip::kMethodStored) {
         const std::uint64_t length = storage_.Length();
         return {dataStart < length ? length - dataStart : 0,
-                std::numeric_limits<std::uint64_t>::max()};
+                std::numeric_limits<std::uint64_t>::max(), dataStart};
     }
     const std::uint64_t stored = StoredLengthUpToNextHeader(dataStart, entry.zip64);
-    return {stored, stored};
+    return {stored, stored, dataStart};
 }
 
 std::uint64_t CCentralDir::StoredLengthUpToNextHeader(std::uint64_t dataStart, bool zip64) {

@@ -15,10 +15,11 @@ namespace kelvaro {
 // The entry table of the open archive and the entry opened for extraction.
 class CCentralDir {
 public:
-    // Where an opened entry's data ends, counted from the storage's position.
+    // Where an opened entry's data begins, and its sizes from there.
     struct DataExtent {
         std::uint64_t compressed = 0;
         std::uint64_t uncompressed = 0;
+        std::uint64_t dataStart = 0;
     };
 
     CCentralDir(CZipStorage& storage, const EntryNameDecoder& names)

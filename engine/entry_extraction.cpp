@@ -145,7 +145,7 @@ void CZipArchive::WriteEntryData(platform::File& output, CAutoBuffer& buffer,
 
 void CZipArchive::RestartEntryData(platform::File& output) {
     output.Truncate();
-    storage_.Seek(static_cast<std::int64_t>(info_.dataStart), CBigFile::Origin::Begin);
+    storage_.Seek(static_cast<std::int64_t>(info_.extent.dataStart), CBigFile::Origin::Begin);
     storage_.ShortRead = false;
     DecompressFailed = false;
     outcome_.bytesWritten = 0;
@@ -179,9 +179,10 @@ void CZipArchive::SalvageIfDamaged(const CFileHeader& entry, platform::File& out
         return;
     }
     const std::uint64_t fileLength = storage_.Length();
+    const std::uint64_t dataStart = info_.extent.dataStart;
     const std::uint64_t dataLength = std::min(
-        info_.extent.compressed, fileLength > info_.dataStart ? fileLength - info_.dataStart : 0);
-    FileRangeSource source(storage_.File(), info_.dataStart, dataLength);
+        info_.extent.compressed, fileLength > dataStart ? fileLength - dataStart : 0);
+    FileRangeSource source(storage_.File(), dataStart, dataLength);
     const SalvagePlan plan = PlanSalvage(source);
     // Nothing shows where the fault lies: the file stays as it was written.
     if (!plan.damageFound) return;
@@ -235,7 +236,6 @@ bool CZipArchive::OpenEntry(std::size_t index) {
     if (!centralDir_.IsValidIndex(index)) return false;
     AbandonEntry();  // what an earlier error left half open
     info_.extent = centralDir_.OpenFile(index);
-    info_.dataStart = storage_.Seek(0, CBigFile::Origin::Current);
     opened_ = index;
     const CFileHeader& entry = centralDir_[index];
     untilStreamEnd_ = entry.sizesUnknown;

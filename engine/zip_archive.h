@@ -26,7 +26,6 @@ namespace kelvaro {
 struct CZipInternalInfo {
     static constexpr std::size_t kInputBufferSize = 16384;
     CCentralDir::DataExtent extent;
-    std::uint64_t dataStart = 0;
     CAutoBuffer input;
     // The CRC-32 of the output, unless the decoder computes it itself.
     bool ownCrc = true;
