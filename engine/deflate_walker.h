@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/bit_reader.h"
-#include "engine/walker_huffman_table.h"
+#include "engine/huffman_table.h"
 
 namespace kelvaro {
 
@@ -106,15 +106,15 @@ class DeflateWalker {
     enum class BlockEnd { Ended, Error, Implausible, Stopped };
     // The codes of a Huffman-coded block of the given type, whose header has
     // been read up to its type; false for a stored block or a bad header.
-    bool ReadCodes(std::uint32_t type, const WalkerHuffmanTable*& literals,
-                   const WalkerHuffmanTable*& distances);
+    bool ReadCodes(std::uint32_t type, const HuffmanTable*& literals,
+                   const HuffmanTable*& distances);
     struct SymbolStart {
         std::uint64_t bit;
         std::uint64_t output;
     };
 
     bool ReadDynamicHeader();
-    BlockEnd DecodeSymbols(const WalkerHuffmanTable& literals, const WalkerHuffmanTable& distances);
+    BlockEnd DecodeSymbols(const HuffmanTable& literals, const HuffmanTable& distances);
     BlockEnd SkipStored();
     void MarkTrustedBeforeRun(WalkResult& result) const;
     // Where the fixed-Huffman symbols that start at bit end with the block's
@@ -133,9 +133,11 @@ class DeflateWalker {
     std::vector<std::uint64_t> fixedPath_;
 
     BitReader& reader_;
-    WalkerHuffmanTable codeLengths_;
-    WalkerHuffmanTable literals_;
-    WalkerHuffmanTable distances_;
+    // Roots as long as the longest codes: one lookup per code, which the
+    // search over every bit needs more than small tables.
+    HuffmanTable codeLengths_{7, 19};
+    HuffmanTable literals_{HuffmanTable::kMaxCodeLength, 286};
+    HuffmanTable distances_{HuffmanTable::kMaxCodeLength, 30};
     std::vector<std::uint8_t> lengths_ = std::vector<std::uint8_t>(286 + 30);
 
     // State of the walk in progress.
