@@ -53,6 +53,7 @@ WalkResult DeflateWalker::Walk(std::uint64_t startBit, const WalkSettings& setti
             {reader_.TotalBits(), budgetEnd - 1, confirmArmed ? confirmEnd - 1 : UINT64_MAX});
         const std::uint64_t blockFirstSymbol = symbols_;
         const std::uint64_t blockStartBit = reader_.Position();
+        const std::uint64_t blockStartOutput = output_;
         const bool final = reader_.Take(1) != 0;
         const std::uint32_t type = reader_.Take(2);
         if (!result.synced && type != 1) {
@@ -91,6 +92,10 @@ WalkResult DeflateWalker::Walk(std::uint64_t startBit, const WalkSettings& setti
                                                 : WalkResult::Stop::Confirmed);
         }
         ++result.blocksEnded;
+        if (settings.recordBlocks) {
+            result.blocks.push_back({blockStartBit, position, blockStartOutput,
+                                     symbols_ - blockFirstSymbol, final, type == 0});
+        }
         result.longestBlockBits = std::max(result.longestBlockBits, position - blockStartBit);
         const bool strong = type != 1 || position - blockStartBit >= settings.strongFixedBits;
         if (strong && afterSync) ++result.strongBlocksEnded;

@@ -101,10 +101,13 @@ struct Salvaged {
     std::string output;
 };
 
-Salvaged Salvage(const Bytes& compressed, std::optional<std::uint64_t> size) {
+// knownDamaged: what a CRC-32 that does not match tells the caller.
+Salvaged Salvage(const Bytes& compressed, std::optional<std::uint64_t> size,
+                 bool knownDamaged = true) {
     MemorySource source(compressed);
     CollectingSink sink;
-    SalvageReport report = SalvageDeflate(source, {.uncompressedSize = size}, sink);
+    SalvageReport report =
+        SalvageDeflate(source, {.uncompressedSize = size, .knownDamaged = knownDamaged}, sink);
     return {std::move(report), std::move(sink.data)};
 }
 
@@ -168,7 +171,8 @@ TEST_P(SalvageOfDamage, RecoversWhatFollowsWithoutWrongBytes) {
     const Salvaged result = Salvage(compressed, original.size());
     ExpectCountsAddUp(result.report, result.output);
     if (!result.report.damageFound) {
-        // Damage that decodes as sound data: all of it is kept, as zlib decodes it.
+        // Damage that decodes as sound data and that nothing in the stream
+        // places: all of it is kept, as zlib decodes it.
         EXPECT_EQ(c.damage, Damage::BitFlip);
         EXPECT_GT(result.report.decodedBeforeDamage, original.size() / 2);
         return;
@@ -216,7 +220,7 @@ TEST(Salvage, TextAfterHoleInsideBlockIsAlmostAllRecovered) {
 
 TEST(Salvage, SoundStreamIsWrittenWholeAndReportsNoDamage) {
     const std::string original = MakeContent(Content::Text, 300000, 7);
-    const Salvaged result = Salvage(DeflateParts({{original}}), original.size());
+    const Salvaged result = Salvage(DeflateParts({{original}}), original.size(), false);
     EXPECT_FALSE(result.report.damageFound);
     EXPECT_EQ(result.output, original);
     EXPECT_EQ(result.report.decodedBeforeDamage, original.size());
