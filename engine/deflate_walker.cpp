@@ -92,9 +92,9 @@ WalkResult DeflateWalker::Walk(std::uint64_t startBit, const WalkSettings& setti
                                                 : WalkResult::Stop::Confirmed);
         }
         ++result.blocksEnded;
-        if (settings.recordBlocks) {
-            result.blocks.push_back({blockStartBit, position, blockStartOutput,
-                                     symbols_ - blockFirstSymbol, final, type == 0});
+        if (settings.blocks != nullptr) {
+            settings.blocks->push_back({blockStartBit, position, blockStartOutput,
+                                        symbols_ - blockFirstSymbol, final, type == 0});
         }
         result.longestBlockBits = std::max(result.longestBlockBits, position - blockStartBit);
         const bool strong = type != 1 || position - blockStartBit >= settings.strongFixedBits;

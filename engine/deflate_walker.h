@@ -10,6 +10,16 @@
 
 namespace kelvaro {
 
+// A block that a walk decoded to its end.
+struct WalkedBlock {
+    std::uint64_t beginBit = 0;     // its header
+    std::uint64_t endBit = 0;       // where the next block begins
+    std::uint64_t outputBegin = 0;  // bytes decoded before it
+    std::uint64_t symbols = 0;      // literals and matches, its end code not counted
+    bool final = false;
+    bool stored = false;
+};
+
 // How far a walk goes and when it may stop early.
 struct WalkSettings {
     // The walk starts at the beginning of the stream: a distance reaching
@@ -25,18 +35,8 @@ struct WalkSettings {
     // Strong blocks are those that random bits hardly ever pass for: dynamic
     // and stored blocks, and fixed-Huffman blocks of at least this many bits.
     std::uint64_t strongFixedBits = 0;
-    // Keep a WalkedBlock for every block that ends (see WalkResult::blocks).
-    bool recordBlocks = false;
-};
-
-// A block that a walk decoded to its end.
-struct WalkedBlock {
-    std::uint64_t beginBit = 0;     // its header
-    std::uint64_t endBit = 0;       // where the next block begins
-    std::uint64_t outputBegin = 0;  // bytes decoded before it
-    std::uint64_t symbols = 0;      // literals and matches, its end code not counted
-    bool final = false;
-    bool stored = false;
+    // When set, receives a WalkedBlock for every block that ends, in order.
+    std::vector<WalkedBlock>* blocks = nullptr;
 };
 
 struct WalkResult {
@@ -76,8 +76,6 @@ struct WalkResult {
     bool synced = false;
     std::uint64_t syncBit = 0;
     std::uint64_t syncOutput = 0;
-    // With WalkSettings::recordBlocks: the blocks that ended, in order.
-    std::vector<WalkedBlock> blocks;
 };
 
 // Walks deflate blocks at the level of their symbols, without producing

@@ -77,12 +77,12 @@ class Planner {
 
     SalvagePlan Plan(const SalvageClues& clues) {
         std::uint64_t startBit = 0;
-        WalkResult walk =
-            walker_.Walk(0, WalkSettings{.fromStreamStart = true, .recordBlocks = true});
+        std::vector<WalkedBlock> blocks;
+        WalkResult walk = walker_.Walk(0, WalkSettings{.fromStreamStart = true, .blocks = &blocks});
         if (walk.stop == WalkResult::Stop::StreamEnd && EndsTheData(walk.endBit)) {
             const bool damaged = clues.knownDamaged ||
                                  (clues.uncompressedSize && *clues.uncompressedSize != walk.output);
-            if (damaged) PlaceSilentDamage(walk);
+            if (damaged) PlaceSilentDamage(walk, blocks);
             if (!plan_.damageFound) AddDecoded(0, walk.endBit, walk.output);
             return std::move(plan_);
         }
@@ -114,10 +114,10 @@ class Planner {
     // A stream that decodes cleanly but is damaged: the suspect block, when
     // its symbol count gives it away, is salvaged as damage of unknown
     // content between the sound blocks around it.
-    void PlaceSilentDamage(const WalkResult& walk) {
-        const std::optional<std::size_t> suspect = SuspectBlockBySymbolCount(walk.blocks);
+    void PlaceSilentDamage(const WalkResult& walk, const std::vector<WalkedBlock>& blocks) {
+        const std::optional<std::size_t> suspect = SuspectBlockBySymbolCount(blocks);
         if (!suspect) return;
-        const WalkedBlock& block = walk.blocks[*suspect];
+        const WalkedBlock& block = blocks[*suspect];
         plan_.damageFound = true;
         plan_.placedBySymbolCounts = true;
         AddDecoded(0, block.beginBit, block.outputBegin);
@@ -128,7 +128,7 @@ class Planner {
         }
         plan_.pieces.push_back(
             {SalvagePiece::Kind::Damaged, block.beginBit, block.endBit, 0, false});
-        const std::uint64_t outputAfter = walk.blocks[*suspect + 1].outputBegin;
+        const std::uint64_t outputAfter = blocks[*suspect + 1].outputBegin;
         AddDecoded(block.endBit, walk.endBit, walk.output - outputAfter);
     }
 
