@@ -15,17 +15,11 @@ CZipArchive& AnalysisFacade() {
     return facade;
 }
 
-namespace {
-CZipArchive& WithSalvageSettings(CZipArchive& facade) {
-    ApplySalvageSettings(facade, false);
-    return facade;
-}
-}  // namespace
-
 CZipArchive& SaveFacade() {
     static CZipArchive facade(platform::ReadSetting(platform::CodePage));
-    static CZipArchive& configured = WithSalvageSettings(facade);
-    return configured;
+    // Read for every save: a change to MORVE.conf holds from the next save on.
+    ApplySalvageSettings(facade, false);
+    return facade;
 }
 
 }  // namespace kelvaro

@@ -7,7 +7,8 @@ namespace kelvaro {
 // The two facades of the process: one for the analyses, one for the saves, so
 // that neither ever sees the other's entry table. Both decode legacy names
 // with the installation's CodePage, read at their first use; the save facade
-// salvages damaged deflated entries when the installation's Salvage is 1.
+// salvages damaged deflated entries when the installation's Salvage is 1, as
+// MORVE.conf says at each call.
 CZipArchive& AnalysisFacade();
 CZipArchive& SaveFacade();
 

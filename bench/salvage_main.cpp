@@ -46,6 +46,10 @@ struct Tally {
     // Bytes that are neither placeholders nor correct, in entries whose damage
     // salvage found.
     std::uint64_t wrong = 0;
+    // Entries whose stream decodes cleanly, to another size than the
+    // original's; and those whose damage the blocks' symbol counts placed.
+    int sizeDiffers = 0;
+    int placedByCounts = 0;
     double seconds = 0;
 };
 
@@ -78,6 +82,23 @@ Bytes PlainDecode(const Bytes& compressed, std::size_t limit) {
     return out;
 }
 
+// Whether zlib decodes the whole stream without an error.
+bool PlainDecodeIsClean(const Bytes& compressed) {
+    z_stream stream{};
+    inflateInit2(&stream, -MAX_WBITS);
+    Bytes out(1 << 16);
+    stream.next_in = const_cast<Bytef*>(compressed.data());
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = out.data();
+        stream.avail_out = static_cast<uInt>(out.size());
+        result = inflate(&stream, Z_NO_FLUSH);
+    }
+    inflateEnd(&stream);
+    return result == Z_STREAM_END;
+}
+
 // Where out first differs from the original.
 std::size_t FirstDifference(const Bytes& out, const Bytes& original) {
     std::size_t at = 0;
@@ -101,13 +122,21 @@ std::uint64_t InOrder(const Bytes& out, const Bytes& original, std::size_t first
 }
 
 void Measure(Tally& tally, const Bytes& original, Bytes compressed) {
-    const Bytes plain = PlainDecode(compressed, original.size());
+    const Bytes plain = PlainDecode(compressed, original.size() + 1);
     MemorySource source(compressed);
     CollectingSink sink;
     const Stopwatch watch;
-    const SalvageReport report =
-        SalvageDeflate(source, {.uncompressedSize = original.size()}, sink);
+    // An entry whose data decodes to other bytes fails its CRC-32 check.
+    const bool knownDamaged = plain != original;
+    const SalvagePlan plan =
+        PlanSalvage(source, {.knownDamaged = knownDamaged, .uncompressedSize = original.size()});
+    const SalvageReport report = WriteSalvaged(
+        source, plan, {.uncompressedSize = original.size(), .knownDamaged = knownDamaged}, sink);
     tally.seconds += watch.Seconds();
+    if (!plan.damageFound || plan.placedBySymbolCounts) {
+        tally.sizeDiffers += PlainDecodeIsClean(compressed) && plain.size() != original.size();
+    }
+    tally.placedByCounts += plan.placedBySymbolCounts;
     ++tally.entries;
     tally.original += original.size();
     const std::size_t plainDamage = FirstDifference(plain, original);
@@ -173,19 +202,23 @@ void MeasureDamage(std::size_t size) {
                   << std::left << std::setw(26) << title << std::right << std::setw(8) << "entries"
                   << std::setw(8) << "found" << std::setw(8) << "placed" << std::setw(11) << "zlib"
                   << std::setw(11) << "salvage" << std::setw(14) << "placeholders" << std::setw(8)
-                  << "wrong" << std::setw(10) << "seconds" << '\n';
+                  << "wrong" << std::setw(7) << "size" << std::setw(8) << "counts"
+                  << std::setw(10) << "seconds" << '\n';
         for (const auto& [name, t] : rows) {
             std::cout << std::left << std::setw(26) << name << std::right << std::setw(8)
                       << t.entries << std::setw(8) << t.found << std::setw(8) << t.positionsKnown
                       << std::setw(11) << Percent(t.correctPlain, t.original) << std::setw(11)
                       << Percent(t.correctSalvage, t.original) << std::setw(14) << t.placeholders
-                      << std::setw(8) << t.wrong << std::setw(10) << std::setprecision(2)
+                      << std::setw(8) << t.wrong << std::setw(7) << t.sizeDiffers << std::setw(8)
+                      << t.placedByCounts << std::setw(10) << std::setprecision(2)
                       << std::fixed << t.seconds << '\n';
         }
     };
     std::cout << "Share of the original bytes that land correct (at their offset; after damage\n"
                  "whose length is unknown or that salvage did not find, the bytes after it\n"
-                 "against the original's end), with zlib alone and with salvage; entries of "
+                 "against the original's end), with zlib alone and with salvage; \"size\":\n"
+                 "entries that decode cleanly to another size, \"counts\": entries whose\n"
+                 "damage the blocks' symbol counts placed; entries of "
               << size / 1024 << " KiB, levels 1, 6, 9, damage at 30% and 70%.\n";
     print("per damage", byDamage);
     print("per content and damage", byContent);

@@ -22,8 +22,8 @@ std::optional<BlockTail> DeflateWalker::FindBlockTail(const WalkResult& damage,
     }
     reader_.Seek(damage.damagedBlockBit);
     reader_.Take(1);
-    const WalkerHuffmanTable* literals = nullptr;
-    const WalkerHuffmanTable* distances = nullptr;
+    const HuffmanTable* literals = nullptr;
+    const HuffmanTable* distances = nullptr;
     if (!ReadCodes(reader_.Take(2), literals, distances)) return std::nullopt;
     BlockTail tail;
     tail.blockBit = damage.damagedBlockBit;

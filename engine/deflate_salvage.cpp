@@ -234,7 +234,9 @@ SalvageReport WriteSalvaged(CompressedSource& source, const SalvagePlan& plan,
 
 SalvageReport SalvageDeflate(CompressedSource& source, const SalvageOptions& options,
                              SalvageSink& sink) {
-    return WriteSalvaged(source, PlanSalvage(source), options, sink);
+    const SalvagePlan plan = PlanSalvage(source, {.knownDamaged = options.knownDamaged,
+                                                  .uncompressedSize = options.uncompressedSize});
+    return WriteSalvaged(source, plan, options, sink);
 }
 
 }  // namespace kelvaro

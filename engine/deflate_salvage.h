@@ -23,6 +23,9 @@ struct SalvageOptions {
     // The entry's uncompressed size when it is known; with it, the bytes
     // after a single damaged stretch land at their true offsets.
     std::optional<std::uint64_t> uncompressedSize;
+    // The entry's CRC-32 or size said its data is damaged: a stream that
+    // decodes cleanly is then looked at for where the damage lies.
+    bool knownDamaged = false;
     // Written for every byte that cannot be known.
     std::uint8_t placeholder = '?';
 };

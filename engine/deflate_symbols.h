@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/bit_reader.h"
-#include "engine/walker_huffman_table.h"
+#include "engine/huffman_table.h"
 
 // The symbols of deflate's Huffman-coded blocks (RFC 1951, 3.2.5).
 namespace kelvaro {
@@ -36,9 +36,9 @@ struct DeflateSymbol {
 
 // Reads one symbol with its extra bits and distance at the reader's position.
 [[gnu::always_inline]] inline DeflateSymbol ReadSymbol(BitReader& reader,
-                                                       const WalkerHuffmanTable& literals,
-                                                       const WalkerHuffmanTable& distances) {
-    const WalkerHuffmanTable::Entry literal = literals.Lookup(reader.Peek());
+                                                       const HuffmanTable& literals,
+                                                       const HuffmanTable& distances) {
+    const HuffmanTable::Entry literal = literals.Lookup(reader.Peek());
     if (literal.length == 0) return {DeflateSymbol::Kind::Invalid, 0, 0};
     reader.Skip(literal.length);
     if (literal.symbol < 256) return {DeflateSymbol::Kind::Literal, literal.symbol, 0};
@@ -46,7 +46,7 @@ struct DeflateSymbol {
     const unsigned index = literal.symbol - 257u;
     if (index >= kLengthBase.size()) return {DeflateSymbol::Kind::Invalid, 0, 0};
     const std::uint32_t length = kLengthBase[index] + reader.Take(kLengthExtra[index]);
-    const WalkerHuffmanTable::Entry distanceCode = distances.Lookup(reader.Peek());
+    const HuffmanTable::Entry distanceCode = distances.Lookup(reader.Peek());
     if (distanceCode.length == 0 || distanceCode.symbol >= kDistanceBase.size()) {
         return {DeflateSymbol::Kind::Invalid, 0, 0};
     }

@@ -53,6 +53,7 @@ WalkResult DeflateWalker::Walk(std::uint64_t startBit, const WalkSettings& setti
             {reader_.TotalBits(), budgetEnd - 1, confirmArmed ? confirmEnd - 1 : UINT64_MAX});
         const std::uint64_t blockFirstSymbol = symbols_;
         const std::uint64_t blockStartBit = reader_.Position();
+        const std::uint64_t blockStartOutput = output_;
         const bool final = reader_.Take(1) != 0;
         const std::uint32_t type = reader_.Take(2);
         if (!result.synced && type != 1) {
@@ -64,7 +65,7 @@ WalkResult DeflateWalker::Walk(std::uint64_t startBit, const WalkSettings& setti
         BlockEnd end = BlockEnd::Error;
         if (type == 0) {
             end = SkipStored();
-        } else if (const WalkerHuffmanTable * literals, *distances;
+        } else if (const HuffmanTable * literals, *distances;
                    ReadCodes(type, literals, distances)) {
             end = DecodeSymbols(*literals, *distances);
         }
@@ -91,6 +92,10 @@ WalkResult DeflateWalker::Walk(std::uint64_t startBit, const WalkSettings& setti
                                                 : WalkResult::Stop::Confirmed);
         }
         ++result.blocksEnded;
+        if (settings.blocks != nullptr) {
+            settings.blocks->push_back({blockStartBit, position, blockStartOutput,
+                                        symbols_ - blockFirstSymbol, final, type == 0});
+        }
         result.longestBlockBits = std::max(result.longestBlockBits, position - blockStartBit);
         const bool strong = type != 1 || position - blockStartBit >= settings.strongFixedBits;
         if (strong && afterSync) ++result.strongBlocksEnded;
@@ -117,8 +122,8 @@ WalkResult DeflateWalker::Walk(std::uint64_t startBit, const WalkSettings& setti
     }
 }
 
-bool DeflateWalker::ReadCodes(std::uint32_t type, const WalkerHuffmanTable*& literals,
-                              const WalkerHuffmanTable*& distances) {
+bool DeflateWalker::ReadCodes(std::uint32_t type, const HuffmanTable*& literals,
+                              const HuffmanTable*& distances) {
     if (type == 1) {
         literals = &FixedLiteralTable();
         distances = &FixedDistanceTable();
@@ -149,12 +154,15 @@ bool DeflateWalker::ReadDynamicHeader() {
     for (unsigned i = 0; i < codeLengthCount; ++i) {
         codeLengthLengths[kCodeLengthOrder[i]] = static_cast<std::uint8_t>(reader_.Take(3));
     }
-    if (!codeLengths_.Build(codeLengthLengths, WalkerHuffmanTable::Kind::CodeLengths)) return false;
+    if (!ZlibAcceptsCode(codeLengthLengths, CodeKind::CodeLengths) ||
+        !codeLengths_.Build(codeLengthLengths)) {
+        return false;
+    }
 
     const unsigned total = literalCount + distanceCount;
     unsigned filled = 0;
     while (filled < total) {
-        const WalkerHuffmanTable::Entry entry = codeLengths_.Lookup(reader_.Peek());
+        const HuffmanTable::Entry entry = codeLengths_.Lookup(reader_.Peek());
         reader_.Skip(entry.length);
         unsigned repeat = 1;
         std::uint8_t value = static_cast<std::uint8_t>(entry.symbol);
@@ -176,12 +184,13 @@ bool DeflateWalker::ReadDynamicHeader() {
     if (reader_.PastEnd()) return false;
     if (lengths_[256] == 0) return false;  // a block that cannot end
     const std::span<const std::uint8_t> all(lengths_.data(), total);
-    return literals_.Build(all.first(literalCount), WalkerHuffmanTable::Kind::Literals) &&
-           distances_.Build(all.subspan(literalCount), WalkerHuffmanTable::Kind::Distances);
+    return ZlibAcceptsCode(all.first(literalCount), CodeKind::Literals) &&
+           ZlibAcceptsCode(all.subspan(literalCount), CodeKind::Distances) &&
+           literals_.Build(all.first(literalCount)) && distances_.Build(all.subspan(literalCount));
 }
 
-DeflateWalker::BlockEnd DeflateWalker::DecodeSymbols(const WalkerHuffmanTable& literals,
-                                                     const WalkerHuffmanTable& distances) {
+DeflateWalker::BlockEnd DeflateWalker::DecodeSymbols(const HuffmanTable& literals,
+                                                     const HuffmanTable& distances) {
     for (;;) {
         const std::uint64_t position = reader_.Position();
         if (position > checkBit_) return BlockEnd::Stopped;

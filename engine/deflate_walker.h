@@ -6,9 +6,19 @@
 #include <vector>
 
 #include "engine/bit_reader.h"
-#include "engine/walker_huffman_table.h"
+#include "engine/huffman_table.h"
 
 namespace kelvaro {
+
+// A block that a walk decoded to its end.
+struct WalkedBlock {
+    std::uint64_t beginBit = 0;     // its header
+    std::uint64_t endBit = 0;       // where the next block begins
+    std::uint64_t outputBegin = 0;  // bytes decoded before it
+    std::uint64_t symbols = 0;      // literals and matches, its end code not counted
+    bool final = false;
+    bool stored = false;
+};
 
 // How far a walk goes and when it may stop early.
 struct WalkSettings {
@@ -25,6 +35,8 @@ struct WalkSettings {
     // Strong blocks are those that random bits hardly ever pass for: dynamic
     // and stored blocks, and fixed-Huffman blocks of at least this many bits.
     std::uint64_t strongFixedBits = 0;
+    // When set, receives a WalkedBlock for every block that ends, in order.
+    std::vector<WalkedBlock>* blocks = nullptr;
 };
 
 struct WalkResult {
@@ -106,15 +118,15 @@ class DeflateWalker {
     enum class BlockEnd { Ended, Error, Implausible, Stopped };
     // The codes of a Huffman-coded block of the given type, whose header has
     // been read up to its type; false for a stored block or a bad header.
-    bool ReadCodes(std::uint32_t type, const WalkerHuffmanTable*& literals,
-                   const WalkerHuffmanTable*& distances);
+    bool ReadCodes(std::uint32_t type, const HuffmanTable*& literals,
+                   const HuffmanTable*& distances);
     struct SymbolStart {
         std::uint64_t bit;
         std::uint64_t output;
     };
 
     bool ReadDynamicHeader();
-    BlockEnd DecodeSymbols(const WalkerHuffmanTable& literals, const WalkerHuffmanTable& distances);
+    BlockEnd DecodeSymbols(const HuffmanTable& literals, const HuffmanTable& distances);
     BlockEnd SkipStored();
     void MarkTrustedBeforeRun(WalkResult& result) const;
     // Where the fixed-Huffman symbols that start at bit end with the block's
@@ -133,9 +145,11 @@ class DeflateWalker {
     std::vector<std::uint64_t> fixedPath_;
 
     BitReader& reader_;
-    WalkerHuffmanTable codeLengths_;
-    WalkerHuffmanTable literals_;
-    WalkerHuffmanTable distances_;
+    // Roots as long as the longest codes: one lookup per code, which the
+    // search over every bit needs more than small tables.
+    HuffmanTable codeLengths_{7, 19};
+    HuffmanTable literals_{HuffmanTable::kMaxCodeLength, 286};
+    HuffmanTable distances_{HuffmanTable::kMaxCodeLength, 30};
     std::vector<std::uint8_t> lengths_ = std::vector<std::uint8_t>(286 + 30);
 
     // State of the walk in progress.

@@ -183,7 +183,9 @@ void CZipArchive::SalvageIfDamaged(const CFileHeader& entry, platform::File& out
     const std::uint64_t dataLength = std::min(
         info_.extent.compressed, fileLength > dataStart ? fileLength - dataStart : 0);
     FileRangeSource source(storage_.File(), dataStart, dataLength);
-    const SalvagePlan plan = PlanSalvage(source);
+    SalvageClues clues{.knownDamaged = true, .uncompressedSize = std::nullopt};
+    if (!entry.sizesUnknown) clues.uncompressedSize = entry.uncompressedSize;
+    const SalvagePlan plan = PlanSalvage(source, clues);
     // Nothing shows where the fault lies: the file stays as it was written.
     if (!plan.damageFound) return;
     output.Truncate();

@@ -66,8 +66,8 @@ bool DeflateWalker::MayBeDynamicHeader() {
 std::optional<std::uint64_t> DeflateWalker::FixedBlockEnd(std::uint64_t bit) {
     if (fixedEnds_.empty()) fixedEnds_.resize(kKnownEnds);
     fixedPath_.clear();
-    const WalkerHuffmanTable& literals = FixedLiteralTable();
-    const WalkerHuffmanTable& distances = FixedDistanceTable();
+    const HuffmanTable& literals = FixedLiteralTable();
+    const HuffmanTable& distances = FixedDistanceTable();
     std::uint64_t end = kNoEnd;
     for (std::uint64_t at = bit;;) {
         if (at > reader_.TotalBits()) break;
@@ -82,7 +82,7 @@ std::optional<std::uint64_t> DeflateWalker::FixedBlockEnd(std::uint64_t bit) {
         // A fixed-Huffman symbol with its extras takes at most 9 + 5 + 5 + 13
         // bits: one look at the data serves it whole.
         std::uint64_t bits = reader_.Peek56();
-        const WalkerHuffmanTable::Entry literal = literals.Lookup(static_cast<std::uint32_t>(bits));
+        const HuffmanTable::Entry literal = literals.Lookup(static_cast<std::uint32_t>(bits));
         at += literal.length;
         if (literal.symbol == 256) {
             end = at;
@@ -92,7 +92,7 @@ std::optional<std::uint64_t> DeflateWalker::FixedBlockEnd(std::uint64_t bit) {
         const unsigned index = literal.symbol - 257u;
         if (index >= kLengthBase.size()) break;
         bits >>= literal.length + kLengthExtra[index];
-        const WalkerHuffmanTable::Entry distance = distances.Lookup(static_cast<std::uint32_t>(bits));
+        const HuffmanTable::Entry distance = distances.Lookup(static_cast<std::uint32_t>(bits));
         if (distance.symbol >= kDistanceBase.size()) break;
         at +=
             std::uint64_t{kLengthExtra[index]} + distance.length + kDistanceExtra[distance.symbol];

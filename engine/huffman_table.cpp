@@ -15,26 +15,63 @@ std::uint32_t ReverseBits(std::uint32_t code, unsigned length) noexcept {
     return reversed;
 }
 
+namespace {
+
+// Kraft's sum of the lengths, counted in units of the longest code: how much
+// of the code space they leave unused; negative when they over-subscribe it.
+std::int64_t UnusedCodeSpace(const std::array<unsigned, HuffmanTable::kMaxCodeLength + 1>& count) {
+    std::int64_t left = 1;
+    for (unsigned length = 1; length <= HuffmanTable::kMaxCodeLength; ++length) {
+        left = (left << 1) - count[length];
+        if (left < 0) return left;
+    }
+    return left;
+}
+
+std::array<unsigned, HuffmanTable::kMaxCodeLength + 1> CountLengths(
+    std::span<const std::uint8_t> lengths) {
+    std::array<unsigned, HuffmanTable::kMaxCodeLength + 1> count{};
+    for (const std::uint8_t length : lengths) ++count[length];
+    count[0] = 0;
+    return count;
+}
+
+}  // namespace
+
+bool ZlibAcceptsCode(std::span<const std::uint8_t> lengths, CodeKind kind) noexcept {
+    const std::array<unsigned, HuffmanTable::kMaxCodeLength + 1> count = CountLengths(lengths);
+    const std::int64_t left = UnusedCodeSpace(count);
+    if (left < 0) return false;
+    unsigned codes = 0;
+    for (const unsigned n : count) codes += n;
+    if (codes == 0) return kind == CodeKind::Distances;
+    if (left == 0) return true;
+    return kind != CodeKind::CodeLengths && codes == 1 && count[1] == 1;
+}
+
 HuffmanTable::HuffmanTable(unsigned rootBits, unsigned maxSymbols)
-    : rootBits_(rootBits),
+    : mostRootBits_(rootBits),
+      rootBits_(rootBits),
       rootMask_((std::uint64_t{1} << rootBits) - 1),
       maxSymbols_(maxSymbols),
-      entries_(EntryCount(rootBits, maxSymbols)) {}
+      entries_(EntryCount(rootBits, maxSymbols)),
+      sorted_(maxSymbols),
+      codes_(maxSymbols) {}
 
 bool HuffmanTable::Build(std::span<const std::uint8_t> lengths) {
     if (lengths.size() > maxSymbols_) return false;
-    std::array<unsigned, kMaxCodeLength + 1> count{};
     for (const std::uint8_t length : lengths) {
         if (length > kMaxCodeLength) return false;
-        ++count[length];
     }
-    count[0] = 0;
+    const std::array<unsigned, kMaxCodeLength + 1> count = CountLengths(lengths);
     // More codes of a length than the code space leaves: no prefix code.
-    std::int64_t left = 1;
+    if (UnusedCodeSpace(count) < 0) return false;
+    unsigned longest = 0;
     for (unsigned length = 1; length <= kMaxCodeLength; ++length) {
-        left = (left << 1) - count[length];
-        if (left < 0) return false;
+        if (count[length] != 0) longest = length;
     }
+    rootBits_ = std::min(mostRootBits_, std::max(longest, 1u));
+    rootMask_ = (std::uint64_t{1} << rootBits_) - 1;
 
     // Canonical codes: shorter codes first, within a length in symbol order.
     std::array<std::uint32_t, kMaxCodeLength + 1> next{};
@@ -47,8 +84,8 @@ bool HuffmanTable::Build(std::span<const std::uint8_t> lengths) {
         start[length] = position;
         position += count[length];
     }
-    std::vector<std::uint16_t> sorted(position);
-    std::vector<std::uint32_t> codes(lengths.size());
+    const std::span<std::uint16_t> sorted = std::span(sorted_).first(position);
+    const std::span<std::uint32_t> codes = std::span(codes_).first(lengths.size());
     for (std::size_t symbol = 0; symbol < lengths.size(); ++symbol) {
         const unsigned length = lengths[symbol];
         if (length == 0) continue;
@@ -97,6 +134,30 @@ bool HuffmanTable::Build(std::span<const std::uint8_t> lengths) {
             entries_[subStart + slot] = {symbol, static_cast<std::uint8_t>(length), 0};
     }
     return true;
+}
+
+const HuffmanTable& FixedLiteralTable() {
+    static const HuffmanTable table = [] {
+        std::array<std::uint8_t, 288> lengths{};
+        for (std::size_t symbol = 0; symbol < lengths.size(); ++symbol) {
+            lengths[symbol] = symbol < 144 ? 8 : symbol < 256 ? 9 : symbol < 280 ? 7 : 8;
+        }
+        HuffmanTable built(9, 288);
+        built.Build(lengths);
+        return built;
+    }();
+    return table;
+}
+
+const HuffmanTable& FixedDistanceTable() {
+    static const HuffmanTable table = [] {
+        std::array<std::uint8_t, 32> lengths{};
+        lengths.fill(5);
+        HuffmanTable built(5, 32);
+        built.Build(lengths);
+        return built;
+    }();
+    return table;
 }
 
 }  // namespace kelvaro

@@ -1,5 +1,7 @@
 #include "engine/salvage_plan.h"
 
+#include <algorithm>
+#include <map>
 #include <optional>
 
 #include "engine/bit_reader.h"
@@ -25,6 +27,47 @@ constexpr std::uint64_t kCandidateBudgetBits = std::uint64_t{4} << 20;
 constexpr std::uint64_t kSearchWorkPerBit = 512;
 constexpr std::uint64_t kSearchWorkFloor = std::uint64_t{1} << 26;
 
+// The symbols zlib's deflate puts in every block but the last: it ends a
+// block when its buffer of symbols is full, which at the default memLevel of 8
+// holds 16383 of them (literals and matches; the end code is not one). Blocks
+// that a flush ends, or that another encoder writes, hold other counts.
+constexpr unsigned kAgreeingBlocks = 3;
+
+// The block in which a stream that decodes cleanly to its end, yet is known to
+// be damaged, most likely holds its fault, judged by the blocks' symbol
+// counts: when at least kAgreeingBlocks Huffman-coded blocks before the last
+// share one count and exactly one other block before the last holds a
+// different count, that one was misread (a flipped bit threw its codes out of
+// step, or turned one code into one of another length). A last block with more
+// symbols than the shared count is misread as well, if no other block
+// differs. Limits: a fault that keeps every count (one literal turned into
+// another of the same code length, a changed extra bit) is not placed;
+// encoders other than zlib, and zlib with flushes or another memLevel, may
+// leave no common count or more than one block apart, and then nothing is
+// placed. Stored blocks carry no symbol count and are left out.
+std::optional<std::size_t> SuspectBlockBySymbolCount(const std::vector<WalkedBlock>& blocks) {
+    std::map<std::uint64_t, unsigned> countsSeen;
+    for (const WalkedBlock& block : blocks) {
+        if (!block.final && !block.stored) ++countsSeen[block.symbols];
+    }
+    if (countsSeen.empty()) return std::nullopt;
+    const auto common =
+        std::max_element(countsSeen.begin(), countsSeen.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (common->second < kAgreeingBlocks) return std::nullopt;
+    std::optional<std::size_t> suspect;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const WalkedBlock& block = blocks[i];
+        if (block.stored) continue;
+        const bool differs =
+            block.final ? block.symbols > common->first : block.symbols != common->first;
+        if (!differs) continue;
+        if (suspect) return std::nullopt;  // two blocks apart: no telling which
+        suspect = i;
+    }
+    return suspect;
+}
+
 class Planner {
   public:
     explicit Planner(CompressedSource& source)
@@ -32,9 +75,17 @@ class Planner {
           walker_(reader_),
           workLimit_(kSearchWorkFloor + reader_.TotalBits() * kSearchWorkPerBit) {}
 
-    SalvagePlan Plan() {
+    SalvagePlan Plan(const SalvageClues& clues) {
         std::uint64_t startBit = 0;
-        WalkResult walk = walker_.Walk(0, WalkSettings{.fromStreamStart = true});
+        std::vector<WalkedBlock> blocks;
+        WalkResult walk = walker_.Walk(0, WalkSettings{.fromStreamStart = true, .blocks = &blocks});
+        if (walk.stop == WalkResult::Stop::StreamEnd && EndsTheData(walk.endBit)) {
+            const bool damaged = clues.knownDamaged ||
+                                 (clues.uncompressedSize && *clues.uncompressedSize != walk.output);
+            if (damaged) PlaceSilentDamage(walk, blocks);
+            if (!plan_.damageFound) AddDecoded(0, walk.endBit, walk.output);
+            return std::move(plan_);
+        }
         for (;;) {
             if (walk.stop == WalkResult::Stop::StreamEnd && EndsTheData(walk.endBit)) {
                 AddDecoded(startBit, walk.endBit, walk.output);
@@ -60,6 +111,27 @@ class Planner {
     }
 
   private:
+    // A stream that decodes cleanly but is damaged: the suspect block, when
+    // its symbol count gives it away, is salvaged as damage of unknown
+    // content between the sound blocks around it.
+    void PlaceSilentDamage(const WalkResult& walk, const std::vector<WalkedBlock>& blocks) {
+        const std::optional<std::size_t> suspect = SuspectBlockBySymbolCount(blocks);
+        if (!suspect) return;
+        const WalkedBlock& block = blocks[*suspect];
+        plan_.damageFound = true;
+        plan_.placedBySymbolCounts = true;
+        AddDecoded(0, block.beginBit, block.outputBegin);
+        if (block.final) {
+            plan_.pieces.push_back(
+                {SalvagePiece::Kind::Damaged, block.beginBit, reader_.TotalBits(), 0, false});
+            return;
+        }
+        plan_.pieces.push_back(
+            {SalvagePiece::Kind::Damaged, block.beginBit, block.endBit, 0, false});
+        const std::uint64_t outputAfter = blocks[*suspect + 1].outputBegin;
+        AddDecoded(block.endBit, walk.endBit, walk.output - outputAfter);
+    }
+
     bool EndsTheData(std::uint64_t endBit) const {
         return (endBit + 7) / 8 == reader_.TotalBits() / 8;
     }
@@ -104,8 +176,8 @@ class Planner {
 
 }  // namespace
 
-SalvagePlan PlanSalvage(CompressedSource& source) {
-    return Planner(source).Plan();
+SalvagePlan PlanSalvage(CompressedSource& source, const SalvageClues& clues) {
+    return Planner(source).Plan(clues);
 }
 
 }  // namespace kelvaro

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/compressed_source.h"
@@ -30,13 +31,28 @@ struct SalvagePlan {
     // The search for the next block stopped at its work limit; what follows
     // counts as damaged.
     bool searchCut = false;
+    // The stream decoded cleanly; the damage that the clues tell of was
+    // placed in one block by the blocks' symbol counts.
+    bool placedBySymbolCounts = false;
+};
+
+// What the entry's records say of its data, beyond the data itself.
+struct SalvageClues {
+    // The entry's CRC-32 or size did not match what its data decodes to.
+    bool knownDamaged = false;
+    // The entry's uncompressed size, when known: a stream that decodes to
+    // another size is damaged.
+    std::optional<std::uint64_t> uncompressedSize;
 };
 
 // Walks an entry's deflate stream, and where it stops being sound, searches
 // every bit after the damage for the next block that decodes, confirmed by
 // the block after it (or by ending the stream at the end of the data), and
 // walks on from there. The search costs a bounded amount of work per bit of
-// data, whatever the data holds. Reads the source, writes nothing.
-SalvagePlan PlanSalvage(CompressedSource& source);
+// data, whatever the data holds. A stream that decodes cleanly to its end is
+// searched for damage only when the clues say it is damaged, and then only
+// placed where the stream gives evidence of it (see salvage_plan.cpp);
+// without evidence the plan finds no damage. Reads the source, writes nothing.
+SalvagePlan PlanSalvage(CompressedSource& source, const SalvageClues& clues = {});
 
 }  // namespace kelvaro

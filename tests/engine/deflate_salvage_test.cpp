@@ -101,10 +101,13 @@ struct Salvaged {
     std::string output;
 };
 
-Salvaged Salvage(const Bytes& compressed, std::optional<std::uint64_t> size) {
+// knownDamaged: what a CRC-32 that does not match tells the caller.
+Salvaged Salvage(const Bytes& compressed, std::optional<std::uint64_t> size,
+                 bool knownDamaged = true) {
     MemorySource source(compressed);
     CollectingSink sink;
-    SalvageReport report = SalvageDeflate(source, {.uncompressedSize = size}, sink);
+    SalvageReport report =
+        SalvageDeflate(source, {.uncompressedSize = size, .knownDamaged = knownDamaged}, sink);
     return {std::move(report), std::move(sink.data)};
 }
 
@@ -168,7 +171,8 @@ TEST_P(SalvageOfDamage, RecoversWhatFollowsWithoutWrongBytes) {
     const Salvaged result = Salvage(compressed, original.size());
     ExpectCountsAddUp(result.report, result.output);
     if (!result.report.damageFound) {
-        // Damage that decodes as sound data: all of it is kept, as zlib decodes it.
+        // Damage that decodes as sound data and that nothing in the stream
+        // places: all of it is kept, as zlib decodes it.
         EXPECT_EQ(c.damage, Damage::BitFlip);
         EXPECT_GT(result.report.decodedBeforeDamage, original.size() / 2);
         return;
@@ -216,7 +220,7 @@ TEST(Salvage, TextAfterHoleInsideBlockIsAlmostAllRecovered) {
 
 TEST(Salvage, SoundStreamIsWrittenWholeAndReportsNoDamage) {
     const std::string original = MakeContent(Content::Text, 300000, 7);
-    const Salvaged result = Salvage(DeflateParts({{original}}), original.size());
+    const Salvaged result = Salvage(DeflateParts({{original}}), original.size(), false);
     EXPECT_FALSE(result.report.damageFound);
     EXPECT_EQ(result.output, original);
     EXPECT_EQ(result.report.decodedBeforeDamage, original.size());
@@ -304,6 +308,48 @@ TEST(Salvage, BytesFollowInOrderWhenTheirPositionsCannotBeKnown) {
     EXPECT_EQ(sizeUnknown.report.damagedRanges.size(), 1u);
     ExpectTailInOrder(sizeUnknown, original);
     ExpectCountsAddUp(sizeUnknown.report, sizeUnknown.output);
+}
+
+// What zlib decodes the whole stream to, or nothing when it fails.
+std::optional<std::string> CleanDecode(const Bytes& compressed, std::size_t limit) {
+    z_stream stream{};
+    EXPECT_EQ(inflateInit2(&stream, -MAX_WBITS), Z_OK);
+    std::string out(limit, '\0');
+    stream.next_in = const_cast<Bytef*>(compressed.data());
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = inflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    inflateEnd(&stream);
+    if (result != Z_STREAM_END) return std::nullopt;
+    return out;
+}
+
+// Blocks that flushes ended, each with its own symbol count: nothing tells
+// where a flipped bit lies, so no flip that zlib decodes cleanly is placed,
+// and the entry is written as zlib decodes it.
+TEST(Salvage, FlipsAmongBlocksOfUnequalCountsAreNotPlaced) {
+    std::vector<Part> parts;
+    std::string original;
+    for (std::uint32_t i = 0; i < 12; ++i) {
+        parts.push_back({MakeContent(Content::Text, 15000 + i * 1500, i), 6});
+        original += parts.back().data;
+    }
+    const Bytes compressed = DeflateParts(parts);
+    int cleanFlips = 0;
+    for (std::size_t at = compressed.size() / 3; at < compressed.size() && cleanFlips < 8;
+         at += 997) {
+        Bytes flipped = compressed;
+        Apply(Damage::BitFlip, flipped, at);
+        const std::optional<std::string> decoded = CleanDecode(flipped, original.size() * 2);
+        if (!decoded || *decoded == original) continue;
+        ++cleanFlips;
+        const Salvaged result = Salvage(flipped, original.size());
+        EXPECT_FALSE(result.report.damageFound) << "flip at " << at;
+        EXPECT_EQ(result.output, *decoded) << "flip at " << at;
+    }
+    EXPECT_EQ(cleanFlips, 8);
 }
 
 // Random bytes declared as deflated: the search walks every bit and ends;

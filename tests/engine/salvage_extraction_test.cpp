@@ -96,6 +96,67 @@ TEST_F(SalvageExtraction, DamagedEntryIsSalvagedWithPlaceholdersAtTheirOffsets) 
     EXPECT_NE(DescribeOutcome(outcome).find("salvaged: "), std::string::npos);
 }
 
+// The entry's data with one bit flipped at offset (from the start of its
+// compressed data). zlib decodes both fixtures' streams to their end without
+// an error: only the CRC-32 tells.
+std::string WithBitFlipped(const std::string& original, std::uint64_t offset) {
+    test::ZipWriter writer;
+    writer.Add("text.txt", original);
+    std::string archive = writer.Build();
+    archive[writer.LastLayout().data[0] + offset] ^= 0x10;
+    return archive;
+}
+
+// This flip throws the codes of its block out of step for a while: the block
+// ends with another number of symbols than the blocks around it, which zlib
+// filled to the same count. That block is salvaged as damage.
+TEST_F(SalvageExtraction, FlippedBitThatChangesItsBlocksSymbolCountIsSalvaged) {
+    constexpr std::uint64_t kFlip = 190627;
+    const std::string archive = WithBitFlipped(original_, kFlip);
+    ASSERT_EQ(Extract(archive).kind, Kind::CrcMismatch);
+
+    facade_.SetSalvage(true, '#');
+    const ExtractionOutcome& outcome = Extract(archive);
+    ASSERT_EQ(outcome.kind, Kind::Salvaged);
+    const std::string written = Written();
+    ASSERT_EQ(written.size(), original_.size());
+    std::size_t placeholders = 0;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (written[i] == '#') {
+            ++placeholders;
+        } else {
+            ASSERT_EQ(written[i], original_[i]) << "at " << i;
+        }
+    }
+    EXPECT_EQ(outcome.placeholders, placeholders);
+    EXPECT_GT(outcome.decodedBeforeDamage, 0u);
+    EXPECT_GT(outcome.recoveredAfterDamage, 0u);
+    EXPECT_EQ(outcome.decodedBeforeDamage + outcome.recoveredAfterDamage + outcome.placeholders,
+              written.size());
+    EXPECT_TRUE(outcome.positionsKnown);
+    ASSERT_EQ(outcome.damagedRanges.size(), 1u);
+    EXPECT_LE(outcome.damagedRanges[0].compressedBegin, kFlip);
+    EXPECT_GT(outcome.damagedRanges[0].compressedEnd, kFlip);
+}
+
+// This flip changes bytes but leaves every block its symbol count (a literal
+// turned into another of the same code length, or a changed extra bit), and
+// nothing in the stream says where the damage lies. The entry stays a CRC
+// mismatch with zlib's bytes.
+TEST_F(SalvageExtraction, FlippedBitThatNothingPlacesStaysACrcMismatch) {
+    const std::string archive = WithBitFlipped(original_, 190620);
+    ASSERT_EQ(Extract(archive).kind, Kind::CrcMismatch);
+    const std::string asDecoded = Written();
+    ASSERT_NE(asDecoded, original_);
+
+    facade_.SetSalvage(true, '#');
+    const ExtractionOutcome& outcome = Extract(archive);
+    EXPECT_EQ(outcome.kind, Kind::CrcMismatch);
+    EXPECT_EQ(outcome.placeholders, 0u);
+    EXPECT_TRUE(outcome.damagedRanges.empty());
+    EXPECT_EQ(Written(), asDecoded);
+}
+
 TEST_F(SalvageExtraction, SoundEntryIsVerifiedWithSalvageOn) {
     facade_.SetSalvage(true);
     const ExtractionOutcome& outcome =
