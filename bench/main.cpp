@@ -119,14 +119,13 @@ int Run(int argc, char** argv) {
     const Options options = ParseOptions(argc, argv);
     const Stopwatch total;
     const std::string sevenZip = SevenZipProgram();
-    const auto inputs = PrepareInputs(options.dataFolder, sevenZip);
+    const auto inputs = PrepareInputs(options.dataFolder, sevenZip, options.only);
     UseBenchInstallation(options.dataFolder / "installation");
     const bool withUnzip = UnzipAvailable();
     const std::string loadBefore = LoadAverage();
 
     std::vector<CaseResult> cases;
     for (const BenchInput& input : inputs) {
-        if (!options.only.empty() && input.label.rfind("(" + options.only + ")", 0) != 0) continue;
         cases.push_back(MeasureCase(input, options, withUnzip, sevenZip));
     }
 

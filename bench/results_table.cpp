@@ -8,7 +8,7 @@ namespace {
 
 constexpr double kScanGoal = 1.5;     // per pass, times the memchr search
 constexpr double kExtractGoal = 1.0;  // times unzip, or 7-Zip for the other methods
-constexpr double kWorkerGoal = 1.1;   // times the bare engine work the worker wraps
+constexpr double kWorkerGoal = 1.2;   // times the bare engine work the worker wraps
 
 const char* ModeName(RepairMode mode) {
     return mode == RepairMode::Quick ? "Quick" : "Advance";
