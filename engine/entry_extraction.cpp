@@ -105,7 +105,9 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
     // without the extra system call.
     if (entry.sizesUnknown || entry.uncompressedSize > bufferSize) output.TryLockExclusive();
 
-    CAutoBuffer buffer;
+    // Kept from entry to entry: a new block for every small file would cost
+    // more than writing it.
+    CAutoBuffer& buffer = outputBuffer_;
     buffer.Allocate(bufferSize);
     if (decoder_->Crc32()) {
         // The fast decoder stands in only for data that decodes cleanly to the
