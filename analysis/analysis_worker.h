@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/analysis_host.h"
+#include "analysis/scan_percent.h"
 #include "analysis/worker_control.h"
 #include "engine/zip_archive.h"
 
@@ -44,6 +45,7 @@ class AnalysisWorker {
     AnalysisHost& host_;
     WorkerControl& control_;
     CZipArchive& archive_;
+    ScanPercent scanPercent_;
     int bar_ = 0;
     int listed_ = 0;
     int rowsShown_ = 0;

@@ -178,7 +178,7 @@ SaveWorker::Outcome SaveWorker::ExtractAll(const std::filesystem::path& archiveP
 
 int SaveWorker::ReportSaveProgress(std::uint64_t done, std::uint64_t total) {
     const auto shown = static_cast<std::uint64_t>(current_ < 0 ? 0 : current_);
-    std::uint64_t percent = total == 0 ? 0 : done * 100 / total;
+    std::uint64_t percent = scanPercent_.Of(done, total);
     if (percent < shown) {
         if (++creepCounter >= kCreepReports) {
             percent = shown + 1;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "analysis/scan_percent.h"
 #include "engine/zip_archive.h"
 #include "saving/save_host.h"
 #include "saving/save_request.h"
@@ -56,6 +57,7 @@ class SaveWorker {
     SaveRequest request_;
     CZipArchive& archive_;
     Clock clock_;
+    ScanPercent scanPercent_;
     int current_ = -1;  // the bars as last sent; -1 before the first
     int overall_ = -1;
 };
