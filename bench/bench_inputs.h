@@ -21,6 +21,9 @@ struct BenchInput {
     // Whether 7-Zip's extraction of it is the baseline (the compression
     // methods beyond deflate, which unzip does not read).
     bool sevenZipBaseline = false;
+    // The most the save may take as a share of bsdtar's extraction of the
+    // same file; 0 where bsdtar is no baseline.
+    double bsdtarGoal = 0;
 };
 
 // What generating an input learns about it.

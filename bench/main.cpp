@@ -68,6 +68,10 @@ bool UnzipAvailable() {
     return std::system("command -v unzip >/dev/null 2>&1") == 0;
 }
 
+bool BsdtarAvailable() {
+    return std::system("command -v bsdtar >/dev/null 2>&1") == 0;
+}
+
 ModeResult MeasureMode(const BenchInput& input, RepairMode mode, const Options& options,
                        const std::filesystem::path& scratchParent) {
     ModeResult result;
@@ -102,6 +106,9 @@ CaseResult MeasureCase(const BenchInput& input, const Options& options, bool wit
     }
     if (withUnzip && input.intact) {
         result.unzip = BestOf(options.runs, [&] { return TimeUnzip(input.path, scratchParent); });
+    }
+    if (BsdtarAvailable() && input.bsdtarGoal > 0) {
+        result.bsdtar = BestOf(options.runs, [&] { return TimeBsdtar(input.path, scratchParent); });
     }
     if (!sevenZip.empty() && input.sevenZipBaseline) {
         result.sevenZip = BestOf(options.runs, [&] {
