@@ -171,13 +171,12 @@ int AnalysisWorker::ReportAnalysisProgress(std::uint64_t done, std::uint64_t tot
     return 0;
 }
 
-bool AnalysisWorker::CheckPoint() {
-    if (control_.Blocked()) FlushRows();
+bool AnalysisWorker::WaitAtCheckPoint() {
+    FlushRows();
     return control_.CheckPoint();
 }
 
-void AnalysisWorker::SetBar(int percent) {
-    if (percent == bar_) return;
+void AnalysisWorker::ShowBar(int percent) {
     bar_ = percent;
     host_.SetProgress(percent);
 }

@@ -38,8 +38,15 @@ class AnalysisWorker {
 
     Outcome Analyse(const std::filesystem::path& path);
     Outcome ListEntries(const std::filesystem::path& path, std::uint64_t signatureOffset);
-    bool CheckPoint();
-    void SetBar(int percent);
+    // The open reports every 100 bytes: what each report costs when nothing
+    // changes stays inline.
+    bool CheckPoint() { return !control_.Blocked() || WaitAtCheckPoint(); }
+    // Hands over the rows batched so far, then waits at the check point.
+    bool WaitAtCheckPoint();
+    void SetBar(int percent) {
+        if (percent != bar_) ShowBar(percent);
+    }
+    void ShowBar(int percent);
     void FlushRows();
 
     AnalysisHost& host_;

@@ -59,7 +59,8 @@ SaveWorker::SaveWorker(SaveHost& host, SaveControl& control, SaveRequest request
       control_(control),
       request_(std::move(request)),
       archive_(archive),
-      clock_(std::move(clock)) {}
+      clock_(std::move(clock)),
+      mirrorsCurrent_(request_.mode == SaveMode::Current || request_.archiveCount == 1) {}
 
 int SaveWorker::Run() {
     LogStep3Block();
@@ -205,18 +206,12 @@ std::filesystem::path SaveWorker::MakeFolder() const {
     return MakeDestinationFolder(request_.destination, platform::ToLocalTime(clock_()));
 }
 
-bool SaveWorker::OverallMirrorsCurrent() const {
-    return request_.mode == SaveMode::Current || request_.archiveCount == 1;
-}
-
-void SaveWorker::SetCurrent(int percent) {
-    if (percent == current_) return;
+void SaveWorker::ShowCurrent(int percent) {
     current_ = percent;
     host_.SetCurrentProgress(percent);
 }
 
-void SaveWorker::SetOverall(int percent) {
-    if (percent == overall_) return;
+void SaveWorker::ShowOverall(int percent) {
     overall_ = percent;
     host_.SetOverallProgress(percent);
 }
