@@ -158,7 +158,7 @@ AnalysisWorker::Outcome AnalysisWorker::ListEntries(const std::filesystem::path&
 
 int AnalysisWorker::ReportAnalysisProgress(std::uint64_t done, std::uint64_t total) {
     const auto current = static_cast<std::uint64_t>(bar_);
-    std::uint64_t percent = total == 0 ? 0 : done * 100 / total;
+    std::uint64_t percent = scanPercent_.Of(done, total);
     if (percent < current) {
         if (++creepCounter >= kCreepReports) {
             percent = current + 1;
@@ -171,13 +171,12 @@ int AnalysisWorker::ReportAnalysisProgress(std::uint64_t done, std::uint64_t tot
     return 0;
 }
 
-bool AnalysisWorker::CheckPoint() {
-    if (control_.Blocked()) FlushRows();
+bool AnalysisWorker::WaitAtCheckPoint() {
+    FlushRows();
     return control_.CheckPoint();
 }
 
-void AnalysisWorker::SetBar(int percent) {
-    if (percent == bar_) return;
+void AnalysisWorker::ShowBar(int percent) {
     bar_ = percent;
     host_.SetProgress(percent);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/analysis_host.h"
+#include "analysis/scan_percent.h"
 #include "analysis/worker_control.h"
 #include "engine/zip_archive.h"
 
@@ -37,13 +38,21 @@ class AnalysisWorker {
 
     Outcome Analyse(const std::filesystem::path& path);
     Outcome ListEntries(const std::filesystem::path& path, std::uint64_t signatureOffset);
-    bool CheckPoint();
-    void SetBar(int percent);
+    // The open reports every 100 bytes: what each report costs when nothing
+    // changes stays inline.
+    bool CheckPoint() { return !control_.Blocked() || WaitAtCheckPoint(); }
+    // Hands over the rows batched so far, then waits at the check point.
+    bool WaitAtCheckPoint();
+    void SetBar(int percent) {
+        if (percent != bar_) ShowBar(percent);
+    }
+    void ShowBar(int percent);
     void FlushRows();
 
     AnalysisHost& host_;
     WorkerControl& control_;
     CZipArchive& archive_;
+    ScanPercent scanPercent_;
     int bar_ = 0;
     int listed_ = 0;
     int rowsShown_ = 0;

@@ -77,6 +77,15 @@ double TimeUnzip(const std::filesystem::path& file, const std::filesystem::path&
     return watch.Seconds();
 }
 
+double TimeBsdtar(const std::filesystem::path& file, const std::filesystem::path& scratchParent) {
+    const ScratchFolder scratch(scratchParent);
+    const std::string command =
+        "bsdtar -xf " + ShellQuoted(file) + " -C " + ShellQuoted(scratch.Path());
+    const Stopwatch watch;
+    RunCommand(command);
+    return watch.Seconds();
+}
+
 std::string SevenZipProgram() {
     for (const char* name : {"7zz", "7z"}) {
         if (std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0)

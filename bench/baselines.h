@@ -19,6 +19,9 @@ double TimeMemchrSearch(const std::filesystem::path& file, std::uint64_t& hits);
 // `unzip -o -qq FILE -d FOLDER` into a fresh folder, which is removed after.
 double TimeUnzip(const std::filesystem::path& file, const std::filesystem::path& scratchParent);
 
+// `bsdtar -xf FILE -C FOLDER` into a fresh folder, which is removed after.
+double TimeBsdtar(const std::filesystem::path& file, const std::filesystem::path& scratchParent);
+
 // The 7-Zip program on the path: 7zz (Debian's 7zip package) or 7z; empty
 // when there is none.
 std::string SevenZipProgram();

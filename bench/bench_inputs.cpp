@@ -140,7 +140,7 @@ bool ReadLayout(const fs::path& path, Layout& layout) {
 
 BenchInput Prepare(const fs::path& folder, const std::string& label, const std::string& fileName,
                    bool intact, const std::function<Layout(std::FILE*)>& write,
-                   bool sevenZipBaseline = false) {
+                   bool sevenZipBaseline = false, double bsdtarGoal = 0) {
     const fs::path path = folder / fileName;
     Layout layout;
     if (!ReadLayout(path, layout)) {
@@ -155,23 +155,32 @@ BenchInput Prepare(const fs::path& folder, const std::string& label, const std::
         fs::rename(partial, path);
     }
     return {label,  path,  fs::file_size(path), layout.entries, layout.localChainEnd, intact,
-            sevenZipBaseline};
+            sevenZipBaseline, bsdtarGoal};
 }
 
 }  // namespace
 
-std::vector<BenchInput> PrepareInputs(const fs::path& dataFolder, const std::string& sevenZip) {
+std::vector<BenchInput> PrepareInputs(const fs::path& dataFolder, const std::string& sevenZip,
+                                      const std::string& only) {
     fs::create_directories(dataFolder);
-    // The version in the names retires inputs of an older generator.
-    std::vector<BenchInput> inputs{
-        Prepare(dataFolder, "(a) 200 deflated entries", "a-200-deflated-v1.zip", true,
-                WriteLargeEntries),
-        Prepare(dataFolder, "(b) 5 archives in random bytes", "b-carved-in-random-v1.bin", false,
-                WriteCarrier),
-        Prepare(dataFolder, "(c) 100,000 small entries", "c-100k-small-v1.zip", true,
-                WriteSmallEntries),
+    const auto wanted = [&only](const std::string& letter) {
+        return only.empty() || only == letter;
     };
-    if (sevenZip.empty()) return inputs;
+    // The version in the names retires inputs of an older generator.
+    std::vector<BenchInput> inputs;
+    if (wanted("a")) {
+        inputs.push_back(Prepare(dataFolder, "(a) 200 deflated entries", "a-200-deflated-v1.zip",
+                                 true, WriteLargeEntries, false, 0.45));
+    }
+    if (wanted("b")) {
+        inputs.push_back(Prepare(dataFolder, "(b) 5 archives in random bytes",
+                                 "b-carved-in-random-v1.bin", false, WriteCarrier));
+    }
+    if (wanted("c")) {
+        inputs.push_back(Prepare(dataFolder, "(c) 100,000 small entries", "c-100k-small-v1.zip",
+                                 true, WriteSmallEntries, false, 0.6));
+    }
+    if (sevenZip.empty() || !wanted("d")) return inputs;
     // (d): the same content under each method beyond deflate, one archive
     // per method so that each is timed against 7-Zip's decoder of it.
     for (const char* method : {"Deflate64", "BZip2", "LZMA", "XZ"}) {
@@ -179,7 +188,8 @@ std::vector<BenchInput> PrepareInputs(const fs::path& dataFolder, const std::str
         inputs.push_back(Prepare(
             dataFolder, "(d) " + name + ", " + kMethodContentText, "d-" + name + "-v1.zip", false,
             [&](std::FILE* out) {
-                return WriteSevenZipArchive(out, sevenZip, name, dataFolder / ("d-" + name + ".work"));
+                return WriteSevenZipArchive(out, sevenZip, name,
+                                            dataFolder / ("d-" + name + ".work"));
             },
             true));
     }

@@ -21,6 +21,9 @@ struct BenchInput {
     // Whether 7-Zip's extraction of it is the baseline (the compression
     // methods beyond deflate, which unzip does not read).
     bool sevenZipBaseline = false;
+    // The most the save may take as a share of bsdtar's extraction of the
+    // same file; 0 where bsdtar is no baseline.
+    double bsdtarGoal = 0;
 };
 
 // What generating an input learns about it.
@@ -33,8 +36,9 @@ struct InputLayout {
 // earlier run. A file only gets its final name once it is complete, and the
 // same bytes come out on every machine (for the inputs that 7-Zip makes, with
 // the same 7-Zip). sevenZip is the 7-Zip program; without it the inputs of
-// the methods beyond deflate, which it makes and reads, are left out.
+// the methods beyond deflate, which it makes and reads, are left out. only is
+// the letter of the one case wanted ("a" to "d"); empty for every case.
 std::vector<BenchInput> PrepareInputs(const std::filesystem::path& dataFolder,
-                                      const std::string& sevenZip);
+                                      const std::string& sevenZip, const std::string& only);
 
 }  // namespace kelvaro::bench

@@ -68,6 +68,10 @@ bool UnzipAvailable() {
     return std::system("command -v unzip >/dev/null 2>&1") == 0;
 }
 
+bool BsdtarAvailable() {
+    return std::system("command -v bsdtar >/dev/null 2>&1") == 0;
+}
+
 ModeResult MeasureMode(const BenchInput& input, RepairMode mode, const Options& options,
                        const std::filesystem::path& scratchParent) {
     ModeResult result;
@@ -103,6 +107,9 @@ CaseResult MeasureCase(const BenchInput& input, const Options& options, bool wit
     if (withUnzip && input.intact) {
         result.unzip = BestOf(options.runs, [&] { return TimeUnzip(input.path, scratchParent); });
     }
+    if (BsdtarAvailable() && input.bsdtarGoal > 0) {
+        result.bsdtar = BestOf(options.runs, [&] { return TimeBsdtar(input.path, scratchParent); });
+    }
     if (!sevenZip.empty() && input.sevenZipBaseline) {
         result.sevenZip = BestOf(options.runs, [&] {
             return TimeSevenZip(sevenZip, input.path, scratchParent, kSevenZipOwnThreads);
@@ -119,14 +126,13 @@ int Run(int argc, char** argv) {
     const Options options = ParseOptions(argc, argv);
     const Stopwatch total;
     const std::string sevenZip = SevenZipProgram();
-    const auto inputs = PrepareInputs(options.dataFolder, sevenZip);
+    const auto inputs = PrepareInputs(options.dataFolder, sevenZip, options.only);
     UseBenchInstallation(options.dataFolder / "installation");
     const bool withUnzip = UnzipAvailable();
     const std::string loadBefore = LoadAverage();
 
     std::vector<CaseResult> cases;
     for (const BenchInput& input : inputs) {
-        if (!options.only.empty() && input.label.rfind("(" + options.only + ")", 0) != 0) continue;
         cases.push_back(MeasureCase(input, options, withUnzip, sevenZip));
     }
 

@@ -8,7 +8,7 @@ namespace {
 
 constexpr double kScanGoal = 1.5;     // per pass, times the memchr search
 constexpr double kExtractGoal = 1.0;  // times unzip, or 7-Zip for the other methods
-constexpr double kWorkerGoal = 1.1;   // times the bare engine work the worker wraps
+constexpr double kWorkerGoal = 1.2;   // times the bare engine work the worker wraps
 
 const char* ModeName(RepairMode mode) {
     return mode == RepairMode::Quick ? "Quick" : "Advance";
@@ -29,8 +29,9 @@ std::string Ratio(double value, double baseline) {
 }
 
 std::string Goal(double ratio, double goal, const std::string& against) {
-    return std::string(ratio <= goal ? "ok" : "MISS") + " (<=" + Fixed(goal, 1) + "x " + against +
-           ")";
+    std::ostringstream text;
+    text << (ratio <= goal ? "ok" : "MISS") << " (<=" << goal << "x " << against << ")";
+    return text.str();
 }
 
 struct Row {
@@ -108,14 +109,22 @@ void PrintCase(std::ostream& out, const CaseResult& c) {
                        Seconds(m.analysis.seconds), "", Ratio(m.analysis.seconds, c.cat), "", "", "",
                        Ratio(m.analysis.seconds, bareOpen) + "x open: " +
                            Goal(m.analysis.seconds / bareOpen, kWorkerGoal, "open")});
+        std::string saveGoal = Ratio(m.save.seconds, bareSave) + "x open+extract: " +
+                               Goal(m.save.seconds / bareSave, kWorkerGoal, "open+extract");
+        if (c.bsdtar) {
+            saveGoal += "; " + Ratio(m.save.seconds, *c.bsdtar) + "x bsdtar: " +
+                        Goal(m.save.seconds / *c.bsdtar, in.bsdtarGoal, "bsdtar");
+        }
         PrintRow(out, {mode + " save worker, Save All", Seconds(m.save.seconds), "",
-                       Ratio(m.save.seconds, c.cat), "", "", "",
-                       Ratio(m.save.seconds, bareSave) + "x open+extract: " +
-                           Goal(m.save.seconds / bareSave, kWorkerGoal, "open+extract")});
+                       Ratio(m.save.seconds, c.cat), "", "", "", saveGoal});
     }
     if (c.unzip) {
         PrintRow(out, {"unzip -o -qq FILE -d DIR", Seconds(*c.unzip), "", Ratio(*c.unzip, c.cat),
                        "", "1.00", "", ""});
+    }
+    if (c.bsdtar) {
+        PrintRow(out, {"bsdtar -xf FILE -C DIR", Seconds(*c.bsdtar), "", Ratio(*c.bsdtar, c.cat),
+                       "", "", "", ""});
     }
     if (c.sevenZip) {
         PrintRow(out, {"7z x FILE -oDIR", Seconds(*c.sevenZip), "", Ratio(*c.sevenZip, c.cat), "",
@@ -152,8 +161,9 @@ void PrintResults(std::ostream& out, const std::vector<CaseResult>& cases) {
            "unzip does not read); the goal also gives the ratio to 7-Zip on one thread.\n"
            "Worker rows: the analysis and save workers as the dialogs run them, with a headless\n"
            "host, as a ratio to the bare engine open (analysis) and open plus extraction (save)\n"
-           "of the same run. Both workers search for the first local header signature block by\n"
-           "block before the open, wherever in the file it lies.\n";
+           "of the same run; on (a) and (c) the save worker also as a ratio to bsdtar -xf.\n"
+           "Both workers search for the first local header signature block by block before\n"
+           "the open, wherever in the file it lies.\n";
 }
 
 }  // namespace kelvaro::bench

@@ -30,6 +30,7 @@ struct CaseResult {
     std::uint64_t engineSearchHits = 0;
     std::vector<ModeResult> modes;
     std::optional<double> unzip;
+    std::optional<double> bsdtar;
     // 7-Zip extracting the same file: with its own choice of threads, and
     // with one, decoder against decoder.
     std::optional<double> sevenZip;

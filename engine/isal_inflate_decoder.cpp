@@ -5,7 +5,10 @@
 
 namespace kelvaro {
 
-IsalInflateDecoder::IsalInflateDecoder() : state_(std::make_unique<inflate_state>()) {
+IsalInflateDecoder::IsalInflateDecoder() : state_(std::make_unique_for_overwrite<inflate_state>()) {
+    // The state is some 85 KiB, most of it buffers that the decoder fills
+    // before it reads them: it is set up by isal_inflate_init alone, not
+    // cleared first, which small entries would pay for each time.
     isal_inflate_init(state_.get());
     // Raw deflate data, with the CRC-32 (gzip's, which is ZIP's) of the output.
     state_->crc_flag = ISAL_GZIP_NO_HDR;

@@ -28,6 +28,7 @@ bool CZipArchive::GetEntryInfo(std::size_t index, CFileHeader& entry) const {
 void CZipArchive::CloseArchive(bool /*discard*/) noexcept {
     AbandonEntry();
     outputFolders_.clear();
+    outputBuffer_.Release();
     centralDir_.Clear();
     storage_.Close();
 }

@@ -134,6 +134,8 @@ private:
     std::size_t opened_ = 0;
     bool untilStreamEnd_ = false;
     std::time_t entryTime_ = 0;
+    // The block each entry's data is decoded into before it is written.
+    CAutoBuffer outputBuffer_;
     // Output folders by path, while the archive is open.
     std::unordered_map<std::string, platform::Folder> outputFolders_;
 };

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "platform/file.h"
 
@@ -11,6 +12,9 @@ namespace kelvaro {
 using CBigFile = platform::File;
 
 // The engine's access to the archive file. It never writes to the archive.
+// Reads go through a window of the file kept in memory: the local header,
+// name, extra field and data of small entries lie side by side, so one read
+// of the file serves several of them, and a seek costs no system call.
 class CZipStorage {
 public:
     // Opens an existing archive for reading; openMode 0 and 1 both read only.
@@ -22,16 +26,26 @@ public:
     // Part of n with allOrNothing: CZipException (bad archive); without it:
     // ShortRead is raised and the count returned.
     std::size_t Read(void* buffer, std::size_t n, bool allOrNothing);
+    // Moves the current position; a position before the start raises
+    // platform::FileError (EINVAL).
     std::uint64_t Seek(std::int64_t offset, CBigFile::Origin origin);
     std::uint64_t Length() const { return file_.Length(); }
     std::string Path() const { return file_.Path().string(); }
+    // The file itself, for positioned reads that leave the current position alone.
     CBigFile& File() noexcept { return file_; }
-    void Close() noexcept { file_.Close(); }
+    void Close() noexcept;
 
     bool ShortRead = false;
 
 private:
+    // Reads up to n bytes at the current position and moves past them.
+    std::size_t ReadThroughWindow(std::uint8_t* buffer, std::size_t n);
+
     CBigFile file_;
+    std::uint64_t position_ = 0;
+    std::vector<std::uint8_t> window_;
+    std::uint64_t windowStart_ = 0;
+    std::size_t windowLength_ = 0;
 };
 
 }  // namespace kelvaro

@@ -65,16 +65,22 @@ Folder Folder::MakeBeneath(const std::filesystem::path& relative) const {
 
 File Folder::CreateFile(const std::string& name) const {
     const std::filesystem::path path = path_ / name;
-    struct stat status {};
-    if (::fstatat(fd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-        // A link in the file's place is refused, not replaced: it was not ours.
-        if (S_ISLNK(status.st_mode)) throw FileError("create", path, ELOOP);
-        if (!S_ISDIR(status.st_mode) && ::unlinkat(fd_, name.c_str(), 0) != 0) {
-            throw FileError("replace", path, errno);
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+    // Most names are new: the file is created at once. Only a name that is
+    // taken is looked at, and O_EXCL keeps whatever takes its place between
+    // the look and the creation from being opened.
+    int fd = OpenRetrying(fd_, name.c_str(), kFlags, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        struct stat status {};
+        if (::fstatat(fd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+            // A link in the file's place is refused, not replaced: it was not ours.
+            if (S_ISLNK(status.st_mode)) throw FileError("create", path, ELOOP);
+            if (!S_ISDIR(status.st_mode) && ::unlinkat(fd_, name.c_str(), 0) != 0) {
+                throw FileError("replace", path, errno);
+            }
         }
+        fd = OpenRetrying(fd_, name.c_str(), kFlags, 0666);
     }
-    const int fd =
-        OpenRetrying(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd < 0) throw FileError("create", path, errno);
     return File::Adopt(fd, path);
 }

@@ -59,7 +59,8 @@ SaveWorker::SaveWorker(SaveHost& host, SaveControl& control, SaveRequest request
       control_(control),
       request_(std::move(request)),
       archive_(archive),
-      clock_(std::move(clock)) {}
+      clock_(std::move(clock)),
+      mirrorsCurrent_(request_.mode == SaveMode::Current || request_.archiveCount == 1) {}
 
 int SaveWorker::Run() {
     LogStep3Block();
@@ -178,7 +179,7 @@ SaveWorker::Outcome SaveWorker::ExtractAll(const std::filesystem::path& archiveP
 
 int SaveWorker::ReportSaveProgress(std::uint64_t done, std::uint64_t total) {
     const auto shown = static_cast<std::uint64_t>(current_ < 0 ? 0 : current_);
-    std::uint64_t percent = total == 0 ? 0 : done * 100 / total;
+    std::uint64_t percent = scanPercent_.Of(done, total);
     if (percent < shown) {
         if (++creepCounter >= kCreepReports) {
             percent = shown + 1;
@@ -205,18 +206,12 @@ std::filesystem::path SaveWorker::MakeFolder() const {
     return MakeDestinationFolder(request_.destination, platform::ToLocalTime(clock_()));
 }
 
-bool SaveWorker::OverallMirrorsCurrent() const {
-    return request_.mode == SaveMode::Current || request_.archiveCount == 1;
-}
-
-void SaveWorker::SetCurrent(int percent) {
-    if (percent == current_) return;
+void SaveWorker::ShowCurrent(int percent) {
     current_ = percent;
     host_.SetCurrentProgress(percent);
 }
 
-void SaveWorker::SetOverall(int percent) {
-    if (percent == overall_) return;
+void SaveWorker::ShowOverall(int percent) {
     overall_ = percent;
     host_.SetOverallProgress(percent);
 }

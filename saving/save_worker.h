@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "analysis/scan_percent.h"
 #include "engine/zip_archive.h"
 #include "saving/save_host.h"
 #include "saving/save_request.h"
@@ -47,15 +48,25 @@ class SaveWorker {
     void LogSkipped(const std::filesystem::path& archivePath);
     std::filesystem::path MakeFolder() const;
     // Whether the overall bar follows the current one within an archive.
-    bool OverallMirrorsCurrent() const;
-    void SetCurrent(int percent);
-    void SetOverall(int percent);
+    bool OverallMirrorsCurrent() const { return mirrorsCurrent_; }
+    // The bars are set only when they change; the open reports every 100
+    // bytes, so these stay inline.
+    void SetCurrent(int percent) {
+        if (percent != current_) ShowCurrent(percent);
+    }
+    void SetOverall(int percent) {
+        if (percent != overall_) ShowOverall(percent);
+    }
+    void ShowCurrent(int percent);
+    void ShowOverall(int percent);
 
     SaveHost& host_;
     SaveControl& control_;
     SaveRequest request_;
     CZipArchive& archive_;
     Clock clock_;
+    bool mirrorsCurrent_;
+    ScanPercent scanPercent_;
     int current_ = -1;  // the bars as last sent; -1 before the first
     int overall_ = -1;
 };

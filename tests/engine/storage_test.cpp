@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/zip_exception.h"
 #include "engine/zip_storage.h"
 #include "tests/support/temp_dir.h"
@@ -32,6 +36,41 @@ TEST(Storage, RecordReadsAreAllOrNothingAndDataReadsTolerateTheEnd) {
     EXPECT_FALSE(storage.IsOpen());
     storage.Open(dir.Path(), 0, 1);
     EXPECT_FALSE(storage.IsOpen()) << "a folder is no archive";
+}
+
+// Reads in and out of the storage's window of the file: within it, across its
+// end, larger than it, backwards after a long read, and up to the file's end.
+TEST(Storage, ReadsGiveTheFileBytesWhereverTheyFallAgainstTheWindow) {
+    test::TempDir dir;
+    std::string content(200000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 % 251);
+    const auto path = dir.Write("f.bin", content);
+    CZipStorage storage;
+    storage.Open(path, 0, 1);
+    ASSERT_TRUE(storage.IsOpen());
+
+    const struct {
+        std::uint64_t at;
+        std::size_t n;
+    } reads[] = {{1000, 100000},  {0, 30},         {30, 20},       {65530, 30},
+                 {70000, 100000}, {100, 16384},    {65536, 65536}, {199990, 10},
+                 {199000, 5000},  {131000, 16384}, {5, 1}};
+    for (const auto& read : reads) {
+        std::vector<std::uint8_t> buffer(read.n);
+        EXPECT_EQ(storage.Seek(static_cast<std::int64_t>(read.at), CBigFile::Origin::Begin),
+                  read.at);
+        const std::size_t expected = std::min<std::size_t>(read.n, content.size() - read.at);
+        storage.ShortRead = false;
+        ASSERT_EQ(storage.Read(buffer.data(), read.n, false), expected) << read.at;
+        EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(expected)),
+                  content.substr(read.at, expected))
+            << read.at;
+        EXPECT_EQ(storage.Seek(0, CBigFile::Origin::Current), read.at + expected) << read.at;
+    }
+
+    storage.Seek(10, CBigFile::Origin::Begin);
+    EXPECT_EQ(storage.Seek(-4, CBigFile::Origin::Current), 6u);
+    EXPECT_THROW(storage.Seek(-7, CBigFile::Origin::Current), platform::FileError);
 }
 
 TEST(Storage, ErrorCausesFollowTheirCodes) {
