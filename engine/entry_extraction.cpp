@@ -99,11 +99,7 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
         AbandonEntry();
         return NotCreated(WhyNotCreated(error));
     }
-    // The lock tells other copies of the program that the file is still being
-    // written. A file whose data takes a single write of the buffer is done
-    // almost as soon as it exists, so the many small files of an archive go
-    // without the extra system call.
-    if (entry.sizesUnknown || entry.uncompressedSize > bufferSize) output.TryLockExclusive();
+    output.TryLockExclusive();
 
     // Kept from entry to entry: a new block for every small file would cost
     // more than writing it.

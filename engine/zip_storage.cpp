@@ -60,11 +60,29 @@ std::size_t CZipStorage::ReadThroughWindow(std::uint8_t* buffer, std::size_t n) 
             position_ += got;
             break;
         }
-        windowStart_ = position_;
-        windowLength_ = file_.ReadAt(position_, window_.data(), kWindowSize);
+        if (!FillWindow()) {
+            // The medium fails somewhere in the window: the bytes asked for
+            // are read on their own, so that a bad stretch after them does
+            // not cost them.
+            const std::size_t got = file_.ReadAt(position_, buffer + count, left);
+            count += got;
+            position_ += got;
+            break;
+        }
         if (windowLength_ == 0) break;
     }
     return count;
+}
+
+bool CZipStorage::FillWindow() {
+    windowStart_ = position_;
+    windowLength_ = 0;
+    try {
+        windowLength_ = file_.ReadAt(position_, window_.data(), kWindowSize);
+        return true;
+    } catch (const platform::FileError&) {
+        return false;
+    }
 }
 
 std::uint64_t CZipStorage::Seek(std::int64_t offset, CBigFile::Origin origin) {

@@ -40,6 +40,9 @@ public:
 private:
     // Reads up to n bytes at the current position and moves past them.
     std::size_t ReadThroughWindow(std::uint8_t* buffer, std::size_t n);
+    // Reads the window at the current position; false when the file cannot
+    // be read there (the window is then empty).
+    bool FillWindow();
 
     CBigFile file_;
     std::uint64_t position_ = 0;
