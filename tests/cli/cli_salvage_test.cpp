@@ -2,42 +2,23 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <random>
 
 #include "tests/analysis/installed_settings.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/zip_writer.h"
+#include "tests/support/salvage_fixture.h"
 
 namespace kelvaro::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Lines of words (no '?') in a deflated entry, zeroed over 2000 bytes at 70%
-// of its compressed data.
+// Lines of words in a deflated entry, zeroed over 2000 bytes at 70% of its
+// compressed data.
 struct DamagedText {
-    std::string original;
-    std::string archive;
+    std::string original = WordLines(400000, 5);
+    std::string archive = ArchiveWithHole("story.txt", original, 2000);
 };
-
-DamagedText MakeDamagedText() {
-    std::mt19937 random(5);
-    DamagedText text;
-    while (text.original.size() < 400000) {
-        for (std::size_t n = 2 + random() % 8; n > 0; --n) {
-            text.original += static_cast<char>('a' + random() % 26);
-        }
-        text.original += random() % 10 == 0 ? '\n' : ' ';
-    }
-    ZipWriter writer;
-    writer.Add("story.txt", text.original);
-    text.archive = writer.Build();
-    const std::uint64_t data = writer.LastLayout().data[0];
-    const std::uint64_t at = data + (writer.LastLayout().central[0] - data) * 7 / 10;
-    text.archive.replace(at, 2000, std::string(2000, '\0'));
-    return text;
-}
 
 // The one file saved under destination.
 std::string SavedStory(const fs::path& destination) {
@@ -49,17 +30,14 @@ std::string SavedStory(const fs::path& destination) {
 
 // Every byte is the original's or a placeholder, and the file has its size.
 bool SalvagedFrom(const std::string& saved, const std::string& original, char placeholder = '?') {
-    if (saved.size() != original.size()) return false;
-    for (std::size_t i = 0; i < saved.size(); ++i) {
-        if (saved[i] != original[i] && saved[i] != placeholder) return false;
-    }
-    return saved != original;
+    return saved.size() == original.size() && saved != original &&
+           !CompareWithPlaceholders(saved, original, placeholder).firstWrong;
 }
 
 // Salvaged entries are not verified: every run here ends with status 3.
 TEST(TarnwickCliSalvage, SalvagesOnlyWhenAskedByOptionOrSettingWithItsPlaceholder) {
     InstalledSettings dir;
-    const DamagedText text = MakeDamagedText();
+    const DamagedText text;
     const auto archive = dir.Dir().Write("book.zip", text.archive);
     for (const char* folder : {"plain", "option", "setting"}) {
         fs::create_directory(dir.Dir() / folder);

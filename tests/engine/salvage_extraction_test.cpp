@@ -2,9 +2,9 @@
 
 #include <fstream>
 #include <iterator>
-#include <random>
 
 #include "engine/zip_archive.h"
+#include "tests/support/salvage_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_writer.h"
 
@@ -14,33 +14,12 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = ExtractionOutcome::Kind;
 
-// Lines of words, without '?' or '#'.
-std::string Words(std::size_t size) {
-    std::mt19937 random(12);
-    std::string text;
-    while (text.size() < size) {
-        for (std::size_t n = 2 + random() % 8; n > 0; --n) {
-            text += static_cast<char>('a' + random() % 26);
-        }
-        text += random() % 12 == 0 ? '\n' : ' ';
-    }
-    text.resize(size);
-    return text;
-}
-
 class SalvageExtraction : public ::testing::Test {
   protected:
     void SetUp() override {
         ClearDescriptorSeen();
         SetRepairMode(RepairMode::Quick);
-        test::ZipWriter writer;
-        writer.Add("text.txt", original_);
-        archive_ = writer.Build();
-        const std::uint64_t data = writer.LastLayout().data[0];
-        const std::uint64_t central = writer.LastLayout().central[0];
-        // Zeros over 2000 bytes at 70% of the entry's compressed data.
-        const std::uint64_t at = data + (central - data) * 7 / 10;
-        std::fill_n(archive_.begin() + static_cast<std::ptrdiff_t>(at), 2000, '\0');
+        archive_ = test::ArchiveWithHole("text.txt", original_, 2000);
     }
 
     const ExtractionOutcome& Extract(const std::string& bytes) {
@@ -55,7 +34,7 @@ class SalvageExtraction : public ::testing::Test {
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    const std::string original_ = Words(600000);
+    const std::string original_ = test::WordLines(600000, 12);
     std::string archive_;
     test::TempDir dir_;
     fs::path out_ = dir_ / "out";
@@ -79,15 +58,10 @@ TEST_F(SalvageExtraction, DamagedEntryIsSalvagedWithPlaceholdersAtTheirOffsets) 
     ASSERT_EQ(written.size(), original_.size());
     EXPECT_EQ(outcome.bytesWritten, written.size());
     EXPECT_EQ(outcome.computedCrc32, test::Crc32(written));
-    std::size_t placeholders = 0;
-    for (std::size_t i = 0; i < written.size(); ++i) {
-        if (written[i] == '#') {
-            ++placeholders;
-        } else {
-            ASSERT_EQ(written[i], original_[i]) << "at " << i;
-        }
-    }
-    EXPECT_EQ(outcome.placeholders, placeholders);
+    const test::PlaceholderComparison comparison =
+        test::CompareWithPlaceholders(written, original_, '#');
+    ASSERT_FALSE(comparison.firstWrong) << "at " << *comparison.firstWrong;
+    EXPECT_EQ(outcome.placeholders, comparison.placeholders);
     EXPECT_GT(outcome.recoveredAfterDamage, 0u);
     EXPECT_EQ(outcome.decodedBeforeDamage + outcome.recoveredAfterDamage + outcome.placeholders,
               written.size());
@@ -120,15 +94,10 @@ TEST_F(SalvageExtraction, FlippedBitThatChangesItsBlocksSymbolCountIsSalvaged) {
     ASSERT_EQ(outcome.kind, Kind::Salvaged);
     const std::string written = Written();
     ASSERT_EQ(written.size(), original_.size());
-    std::size_t placeholders = 0;
-    for (std::size_t i = 0; i < written.size(); ++i) {
-        if (written[i] == '#') {
-            ++placeholders;
-        } else {
-            ASSERT_EQ(written[i], original_[i]) << "at " << i;
-        }
-    }
-    EXPECT_EQ(outcome.placeholders, placeholders);
+    const test::PlaceholderComparison comparison =
+        test::CompareWithPlaceholders(written, original_, '#');
+    ASSERT_FALSE(comparison.firstWrong) << "at " << *comparison.firstWrong;
+    EXPECT_EQ(outcome.placeholders, comparison.placeholders);
     EXPECT_GT(outcome.decodedBeforeDamage, 0u);
     EXPECT_GT(outcome.recoveredAfterDamage, 0u);
     EXPECT_EQ(outcome.decodedBeforeDamage + outcome.recoveredAfterDamage + outcome.placeholders,

@@ -1,12 +1,11 @@
 // Saves of an archive whose deflated entry has a hole of zeros, through the
 // repair run's dialogs, with Salvage switched on and off in MORVE.conf.
 #include <QMetaObject>
-#include <random>
 
 #include "saving/preview_dialog.h"
 #include "saving/view_log_dialog.h"
 #include "tests/saving/support/repair_run_fixture.h"
-#include "tests/support/zip_writer.h"
+#include "tests/support/salvage_fixture.h"
 
 namespace kelvaro::test {
 namespace {
@@ -14,20 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSaveAll = 1016, kCompletionOk = 1026;
-
-// Lines of words, without '?'.
-std::string Words(std::size_t size) {
-    std::mt19937 random(5);
-    std::string text;
-    while (text.size() < size) {
-        for (std::size_t n = 2 + random() % 8; n > 0; --n) {
-            text += static_cast<char>('a' + random() % 26);
-        }
-        text += random() % 12 == 0 ? '\n' : ' ';
-    }
-    text.resize(size);
-    return text;
-}
 
 class SalvageSaveTest : public RepairRunFixture {
   protected:
@@ -40,14 +25,7 @@ class SalvageSaveTest : public RepairRunFixture {
 
     // One deflated text entry, with 2000 bytes of zeros at 70% of its data.
     fs::path DamagedArchive() {
-        ZipWriter writer;
-        writer.Add("text.txt", original_);
-        std::string archive = writer.Build();
-        const std::uint64_t data = writer.LastLayout().data[0];
-        const std::uint64_t central = writer.LastLayout().central[0];
-        const std::uint64_t at = data + (central - data) * 7 / 10;
-        std::fill_n(archive.begin() + static_cast<std::ptrdiff_t>(at), 2000, '\0');
-        return files_.Write("holed.zip", archive);
+        return files_.Write("holed.zip", ArchiveWithHole("text.txt", original_, 2000));
     }
 
     // Saves every entry of the archive from the preview and returns the text
@@ -70,7 +48,7 @@ class SalvageSaveTest : public RepairRunFixture {
         return {};
     }
 
-    const std::string original_ = Words(600000);
+    const std::string original_ = WordLines(600000, 5);
 };
 
 TEST_F(SalvageSaveTest, WithSalvageOnTheEntryIsSavedWholeWithPlaceholdersAndLoggedAsSalvaged) {
@@ -78,16 +56,10 @@ TEST_F(SalvageSaveTest, WithSalvageOnTheEntryIsSavedWholeWithPlaceholdersAndLogg
     const std::string saved = SaveAll(DamagedArchive());
 
     ASSERT_EQ(saved.size(), original_.size());
-    std::size_t placeholders = 0;
-    for (std::size_t i = 0; i < saved.size(); ++i) {
-        if (saved[i] == '?') {
-            ++placeholders;
-        } else {
-            ASSERT_EQ(saved[i], original_[i]) << "at " << i;
-        }
-    }
-    EXPECT_GT(placeholders, 0u);
-    EXPECT_LT(placeholders, saved.size() / 4);
+    const PlaceholderComparison comparison = CompareWithPlaceholders(saved, original_, '?');
+    ASSERT_FALSE(comparison.firstWrong) << "at " << *comparison.firstWrong;
+    EXPECT_GT(comparison.placeholders, 0u);
+    EXPECT_LT(comparison.placeholders, saved.size() / 4);
     EXPECT_NE(Log().find("\r\nNot recovered whole :      text.txt (salvaged)"), std::string::npos)
         << Log();
 }
