@@ -68,22 +68,32 @@ double TimeMemchrSearch(const std::filesystem::path& file, std::uint64_t& hits) 
     return seconds;
 }
 
-double TimeUnzip(const std::filesystem::path& file, const std::filesystem::path& scratchParent) {
+namespace {
+
+// Times a command that extracts into a scratch folder, whose quoted path it is
+// given, removed afterwards.
+template <typename MakeCommand>
+double TimeExtractingCommand(const std::filesystem::path& scratchParent,
+                             const MakeCommand& makeCommand) {
     const ScratchFolder scratch(scratchParent);
-    const std::string command =
-        "unzip -o -qq " + ShellQuoted(file) + " -d " + ShellQuoted(scratch.Path());
+    const std::string command = makeCommand(ShellQuoted(scratch.Path()));
     const Stopwatch watch;
     RunCommand(command);
     return watch.Seconds();
 }
 
+}  // namespace
+
+double TimeUnzip(const std::filesystem::path& file, const std::filesystem::path& scratchParent) {
+    return TimeExtractingCommand(scratchParent, [&](const std::string& folder) {
+        return "unzip -o -qq " + ShellQuoted(file) + " -d " + folder;
+    });
+}
+
 double TimeBsdtar(const std::filesystem::path& file, const std::filesystem::path& scratchParent) {
-    const ScratchFolder scratch(scratchParent);
-    const std::string command =
-        "bsdtar -xf " + ShellQuoted(file) + " -C " + ShellQuoted(scratch.Path());
-    const Stopwatch watch;
-    RunCommand(command);
-    return watch.Seconds();
+    return TimeExtractingCommand(scratchParent, [&](const std::string& folder) {
+        return "bsdtar -xf " + ShellQuoted(file) + " -C " + folder;
+    });
 }
 
 std::string SevenZipProgram() {
@@ -96,14 +106,11 @@ std::string SevenZipProgram() {
 
 double TimeSevenZip(const std::string& program, const std::filesystem::path& file,
                     const std::filesystem::path& scratchParent, int threads) {
-    const ScratchFolder scratch(scratchParent);
-    const std::string command = ShellQuoted(program) + " x -y -bd" +
-                                (threads > 0 ? " -mmt=" + std::to_string(threads) : "") + " " +
-                                ShellQuoted(file) + " -o" + ShellQuoted(scratch.Path()) +
-                                " >/dev/null";
-    const Stopwatch watch;
-    RunCommand(command);
-    return watch.Seconds();
+    return TimeExtractingCommand(scratchParent, [&](const std::string& folder) {
+        return ShellQuoted(program) + " x -y -bd" +
+               (threads > 0 ? " -mmt=" + std::to_string(threads) : "") + " " + ShellQuoted(file) +
+               " -o" + folder + " >/dev/null";
+    });
 }
 
 }  // namespace kelvaro::bench

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/zip_storage.h"
-#include "tests/support/temp_dir.h"
+#include "tests/engine/patterned_storage.h"
 
 namespace {
 
@@ -38,12 +38,9 @@ namespace kelvaro {
 namespace {
 
 TEST(StorageOnAFailingMedium, BytesBeforeABadStretchAreReadAndTheStretchItselfFails) {
-    test::TempDir dir;
-    std::string content(200000, '\0');
-    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 % 251);
-    const auto path = dir.Write("f.bin", content);
-    CZipStorage storage;
-    storage.Open(path, 0, 1);
+    test::PatternedStorage file;
+    CZipStorage& storage = file.storage;
+    const std::string& content = file.content;
     ASSERT_TRUE(storage.IsOpen());
     badByte = 40000;
 

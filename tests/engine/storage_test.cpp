@@ -6,6 +6,7 @@
 
 #include "engine/zip_exception.h"
 #include "engine/zip_storage.h"
+#include "tests/engine/patterned_storage.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvaro {
@@ -41,12 +42,9 @@ TEST(Storage, RecordReadsAreAllOrNothingAndDataReadsTolerateTheEnd) {
 // Reads in and out of the storage's window of the file: within it, across its
 // end, larger than it, backwards after a long read, and up to the file's end.
 TEST(Storage, ReadsGiveTheFileBytesWhereverTheyFallAgainstTheWindow) {
-    test::TempDir dir;
-    std::string content(200000, '\0');
-    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 % 251);
-    const auto path = dir.Write("f.bin", content);
-    CZipStorage storage;
-    storage.Open(path, 0, 1);
+    test::PatternedStorage file;
+    CZipStorage& storage = file.storage;
+    const std::string& content = file.content;
     ASSERT_TRUE(storage.IsOpen());
 
     const struct {
