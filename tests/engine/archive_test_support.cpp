@@ -1,5 +1,7 @@
 #include "tests/engine/archive_test_support.h"
 
+#include "engine/zip_exception.h"
+
 namespace kelvaro::test {
 
 std::vector<CFileHeader> ReadEntries(const std::filesystem::path& archive, RepairMode mode,
@@ -17,6 +19,21 @@ std::vector<std::string> EntryNames(const std::filesystem::path& archive, Repair
     std::vector<std::string> names;
     for (const CFileHeader& entry : ReadEntries(archive, mode)) names.push_back(entry.fileName);
     return names;
+}
+
+void ExtractionFixture::SetUp() {
+    ClearDescriptorSeen();
+    SetRepairMode(RepairMode::Quick);
+}
+
+const ExtractionOutcome& ExtractionFixture::Extract(const std::string& bytes, std::size_t index) {
+    archive_.CloseArchive(true);
+    archive_.OpenArchive(dir_.Write("in.zip", bytes), 0, 1, 0);
+    try {
+        archive_.ExtractEntry(index, out_, 65535);
+    } catch (const CZipException&) {
+    }
+    return archive_.LastOutcome();
 }
 
 }  // namespace kelvaro::test

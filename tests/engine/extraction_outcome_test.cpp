@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/zip_archive.h"
+#include "tests/engine/archive_test_support.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_writer.h"
 
@@ -14,27 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = ExtractionOutcome::Kind;
 
-class ExtractionOutcomes : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ClearDescriptorSeen();
-        SetRepairMode(RepairMode::Quick);
-    }
-
-    const ExtractionOutcome& Extract(const std::string& bytes, std::size_t index = 0) {
-        archive_.CloseArchive(true);
-        archive_.OpenArchive(dir_.Write("in.zip", bytes), 0, 1, 0);
-        try {
-            archive_.ExtractEntry(index, out_, 65535);
-        } catch (const CZipException&) {
-        }
-        return archive_.LastOutcome();
-    }
-
-    test::TempDir dir_;
-    fs::path out_ = dir_ / "out";
-    CZipArchive archive_;
-};
+using ExtractionOutcomes = test::ExtractionFixture;
 
 std::string Lines(int count) {
     std::string text;

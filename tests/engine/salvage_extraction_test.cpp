@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "engine/zip_archive.h"
+#include "tests/engine/archive_test_support.h"
 #include "tests/support/salvage_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_writer.h"
@@ -11,38 +9,18 @@
 namespace kelvaro {
 namespace {
 
-namespace fs = std::filesystem;
 using Kind = ExtractionOutcome::Kind;
 
-class SalvageExtraction : public ::testing::Test {
+class SalvageExtraction : public test::ExtractionFixture {
   protected:
-    void SetUp() override {
-        ClearDescriptorSeen();
-        SetRepairMode(RepairMode::Quick);
-        archive_ = test::ArchiveWithHole("text.txt", original_, 2000);
-    }
-
-    const ExtractionOutcome& Extract(const std::string& bytes) {
-        facade_.CloseArchive(true);
-        facade_.OpenArchive(dir_.Write("in.zip", bytes), 0, 1, 0);
-        facade_.ExtractEntry(0, out_, 65535);
-        return facade_.LastOutcome();
-    }
-
-    std::string Written() const {
-        std::ifstream in(out_ / "text.txt", std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    std::string Written() const { return test::ReadFile(out_ / "text.txt"); }
 
     const std::string original_ = test::WordLines(600000, 12);
-    std::string archive_;
-    test::TempDir dir_;
-    fs::path out_ = dir_ / "out";
-    CZipArchive facade_;
+    const std::string holed_ = test::ArchiveWithHole("text.txt", original_, 2000);
 };
 
 TEST_F(SalvageExtraction, OffByDefaultLeavesDamagedEntriesAsTheyWere) {
-    const ExtractionOutcome& outcome = Extract(archive_);
+    const ExtractionOutcome& outcome = Extract(holed_);
     EXPECT_NE(outcome.kind, Kind::Salvaged);
     EXPECT_FALSE(outcome.IsVerified());
     EXPECT_EQ(outcome.placeholders, 0u);
@@ -50,8 +28,8 @@ TEST_F(SalvageExtraction, OffByDefaultLeavesDamagedEntriesAsTheyWere) {
 }
 
 TEST_F(SalvageExtraction, DamagedEntryIsSalvagedWithPlaceholdersAtTheirOffsets) {
-    facade_.SetSalvage(true, '#');
-    const ExtractionOutcome& outcome = Extract(archive_);
+    archive_.SetSalvage(true, '#');
+    const ExtractionOutcome& outcome = Extract(holed_);
     ASSERT_EQ(outcome.kind, Kind::Salvaged);
     EXPECT_FALSE(outcome.IsVerified());
     const std::string written = Written();
@@ -89,7 +67,7 @@ TEST_F(SalvageExtraction, FlippedBitThatChangesItsBlocksSymbolCountIsSalvaged) {
     const std::string archive = WithBitFlipped(original_, kFlip);
     ASSERT_EQ(Extract(archive).kind, Kind::CrcMismatch);
 
-    facade_.SetSalvage(true, '#');
+    archive_.SetSalvage(true, '#');
     const ExtractionOutcome& outcome = Extract(archive);
     ASSERT_EQ(outcome.kind, Kind::Salvaged);
     const std::string written = Written();
@@ -118,7 +96,7 @@ TEST_F(SalvageExtraction, FlippedBitThatNothingPlacesStaysACrcMismatch) {
     const std::string asDecoded = Written();
     ASSERT_NE(asDecoded, original_);
 
-    facade_.SetSalvage(true, '#');
+    archive_.SetSalvage(true, '#');
     const ExtractionOutcome& outcome = Extract(archive);
     EXPECT_EQ(outcome.kind, Kind::CrcMismatch);
     EXPECT_EQ(outcome.placeholders, 0u);
@@ -127,7 +105,7 @@ TEST_F(SalvageExtraction, FlippedBitThatNothingPlacesStaysACrcMismatch) {
 }
 
 TEST_F(SalvageExtraction, SoundEntryIsVerifiedWithSalvageOn) {
-    facade_.SetSalvage(true);
+    archive_.SetSalvage(true);
     const ExtractionOutcome& outcome =
         Extract(test::ZipWriter().Add("text.txt", original_).Build());
     EXPECT_EQ(outcome.kind, Kind::Verified);
