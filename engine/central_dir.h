@@ -30,6 +30,8 @@ public:
     // of the file, and passes on what the listener or the file raises.
     void Read(const OpenProgressListener& listener);
     void Clear() noexcept;
+    // Takes other's entries as they stand, without a scan.
+    void CopyEntries(const CCentralDir& other) { entries_ = other.entries_; }
 
     std::size_t EntryCount() const noexcept { return entries_.size(); }
     bool IsValidIndex(std::size_t index) const noexcept { return index < entries_.size(); }

@@ -18,6 +18,17 @@ void CZipArchive::OpenArchive(const std::filesystem::path& path, int openMode, i
     if (openMode == 0 || openMode == 1) centralDir_.Read(listener_);
 }
 
+void CZipArchive::OpenCopyOf(const CZipArchive& other) {
+    CloseArchive(true);
+    storage_.OpenSameFile(other.storage_);
+    if (!storage_.IsOpen()) return;
+    centralDir_.CopyEntries(other.centralDir_);
+    limits_ = other.limits_;
+    fastInflate_ = other.fastInflate_;
+    salvage_ = other.salvage_;
+    placeholder_ = other.placeholder_;
+}
+
 bool CZipArchive::GetEntryInfo(std::size_t index, CFileHeader& entry) const {
     if (!centralDir_.IsValidIndex(index)) return false;
     entry = centralDir_[index];

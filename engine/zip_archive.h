@@ -56,6 +56,12 @@ public:
     // the scans always start at byte 0.
     void OpenArchive(const std::filesystem::path& path, int openMode, int volumeFlag,
                      std::uint64_t startOffset);
+    // Opens the archive other has open, with a copy of its entry table and its
+    // decoder, fast-inflate and salvage settings, and without scanning it
+    // again: the two can then extract entries on two threads at once. Nothing
+    // is open afterwards when other has nothing open or the file cannot be
+    // opened again.
+    void OpenCopyOf(const CZipArchive& other);
     std::size_t EntryCount() const noexcept { return centralDir_.EntryCount(); }
     // Copies the entry, its name with "\" separators; false for a bad index.
     bool GetEntryInfo(std::size_t index, CFileHeader& entry) const;

@@ -15,14 +15,24 @@ constexpr std::size_t kWindowSize = 64 * 1024;
 
 }  // namespace
 
-void CZipStorage::Open(const std::filesystem::path& path, int /*openMode*/, int /*volumeFlag*/) {
+template <typename OpenFile>
+void CZipStorage::OpenWith(OpenFile open) {
     Close();
     try {
-        file_ = CBigFile::OpenForReading(path);
+        file_ = open();
         window_.resize(kWindowSize);
     } catch (const platform::FileError&) {
         file_.Close();
     }
+}
+
+void CZipStorage::Open(const std::filesystem::path& path, int /*openMode*/, int /*volumeFlag*/) {
+    OpenWith([&path] { return CBigFile::OpenForReading(path); });
+}
+
+void CZipStorage::OpenSameFile(const CZipStorage& other) {
+    if (!other.IsOpen()) return Close();
+    OpenWith([&other] { return other.file_.Duplicate(); });
 }
 
 void CZipStorage::Close() noexcept {

@@ -20,6 +20,9 @@ public:
     // Opens an existing archive for reading; openMode 0 and 1 both read only.
     // Failure is silent: the storage stays closed and the caller reads nothing.
     void Open(const std::filesystem::path& path, int openMode, int volumeFlag);
+    // Opens the file other has open, through a descriptor of its own. Failure
+    // is silent, as for Open.
+    void OpenSameFile(const CZipStorage& other);
     bool IsOpen() const noexcept { return file_.IsOpen(); }
 
     // Reads up to n bytes at the current position. Nothing left: 0, no error.
@@ -38,6 +41,8 @@ public:
     bool ShortRead = false;
 
 private:
+    template <typename OpenFile>
+    void OpenWith(OpenFile open);
     // Reads up to n bytes at the current position and moves past them.
     std::size_t ReadThroughWindow(std::uint8_t* buffer, std::size_t n);
     // Reads the window at the current position; false when the file cannot

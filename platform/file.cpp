@@ -81,6 +81,12 @@ File File::OpenForAppending(const std::filesystem::path& path) {
     return OpenWithFlags(path, O_RDWR | O_CREAT | O_APPEND, "open");
 }
 
+File File::Duplicate() const {
+    const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) throw FileError("open", path_, errno);
+    return File(fd, path_);
+}
+
 std::size_t File::Read(void* buffer, std::size_t n) {
     return ReadFully(buffer, n, path_, [this](unsigned char* at, std::size_t left, std::size_t) {
         return ::read(fd_, at, left);

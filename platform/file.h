@@ -45,6 +45,9 @@ public:
     static File CreateForWriting(const std::filesystem::path& path);
     // Opens for appending, creating the file when missing.
     static File OpenForAppending(const std::filesystem::path& path);
+    // Another descriptor of the same open file, for positioned reads on another
+    // thread; even a file renamed or replaced since it was opened stays the one read.
+    File Duplicate() const;
 
     bool IsOpen() const noexcept { return fd_ >= 0; }
     const std::filesystem::path& Path() const noexcept { return path_; }

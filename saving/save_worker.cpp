@@ -8,6 +8,7 @@
 #include "analysis/activity_log.h"
 #include "analysis/open_with_progress.h"
 #include "analysis/signature_scan.h"
+#include "engine/run_ahead_extraction.h"
 #include "platform/filesystem.h"
 #include "platform/local_time.h"
 #include "saving/destination_folder.h"
@@ -42,7 +43,7 @@ int EntryProgress(std::size_t steps, std::size_t count, int base, bool lastEntry
 
 // One line for each entry that was not written whole and verified, so that
 // the user knows which files to distrust.
-void LogNotRecovered(const std::vector<std::pair<std::string, ExtractionOutcome::Kind>>& entries) {
+void LogNotRecovered(const SaveWorker::NotRecovered& entries) {
     for (const auto& [name, kind] : entries) {
         AppendLog("\r\n");
         AppendLog("Not recovered whole :      ");
@@ -142,39 +143,48 @@ SaveWorker::Outcome SaveWorker::ExtractAll(const std::filesystem::path& archiveP
         return Outcome::Skipped;
     }
 
+    NotRecovered notRecovered;
+    const bool finished = SaveEntries(folder, notRecovered);
+    archive_.CloseArchive(true);
+    if (!finished) return Outcome::Stopped;
+    LogNotRecovered(notRecovered);
+    return Outcome::Saved;
+}
+
+bool SaveWorker::SaveEntries(const std::filesystem::path& folder, NotRecovered& notRecovered) {
     const int base = current_;
     const std::size_t count = archive_.EntryCount();
     const bool current = request_.mode == SaveMode::Current;
-    std::vector<std::pair<std::string, ExtractionOutcome::Kind>> notRecovered;
+    const auto report = [&](std::size_t index, const ExtractionOutcome& outcome) {
+        CFileHeader entry;
+        archive_.GetEntryInfo(index, entry);
+        host_.EntrySaved(index, entry, outcome);
+        if (!outcome.IsVerified()) notRecovered.emplace_back(entry.fileName, outcome.kind);
+    };
+    RunAheadExtraction extraction(archive_, folder, kExtractionBufferSize);
     for (std::size_t j = 0; j < count; ++j) {
         if (!control_.CheckPoint()) {
-            archive_.CloseArchive(true);
-            return Outcome::Stopped;
+            // An entry begun ahead of the stop is finished and told, so that
+            // the folder holds no file the user was not told of.
+            std::size_t index = j;
+            for (const ExtractionOutcome& outcome : extraction.FinishBegun()) {
+                report(index++, outcome);
+            }
+            return false;
         }
         if (current) {
             const int percent = EntryProgress(j, count, base, j + 1 == count);
             SetCurrent(percent);
             SetOverall(percent);
         }
-        try {
-            archive_.ExtractEntry(j, folder, kExtractionBufferSize);
-        } catch (...) {
-            // A damaged entry keeps what was written of it; the others are still saved.
-        }
-        CFileHeader entry;
-        archive_.GetEntryInfo(j, entry);
-        const ExtractionOutcome& outcome = archive_.LastOutcome();
-        host_.EntrySaved(j, entry, outcome);
-        if (!outcome.IsVerified()) notRecovered.emplace_back(entry.fileName, outcome.kind);
+        report(j, extraction.Extract(j));
         if (!current) {
             const int percent = EntryProgress(j + 1, count, base, j + 1 == count);
             if (OverallMirrorsCurrent()) SetOverall(percent);
             SetCurrent(percent);
         }
     }
-    archive_.CloseArchive(true);
-    LogNotRecovered(notRecovered);
-    return Outcome::Saved;
+    return true;
 }
 
 int SaveWorker::ReportSaveProgress(std::uint64_t done, std::uint64_t total) {

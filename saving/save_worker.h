@@ -4,6 +4,9 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "analysis/scan_percent.h"
 #include "engine/zip_archive.h"
@@ -38,6 +41,9 @@ class SaveWorker {
     // 100 and above show as 98. Raises the worker's stop signal on a stop request.
     int ReportSaveProgress(std::uint64_t done, std::uint64_t total);
 
+    // The entries not recovered whole, by name, with what became of them.
+    using NotRecovered = std::vector<std::pair<std::string, ExtractionOutcome::Kind>>;
+
   private:
     enum class Outcome { Saved, TooSmall, Skipped, Stopped };
 
@@ -45,6 +51,9 @@ class SaveWorker {
                         const std::filesystem::path& folder);
     Outcome ExtractAll(const std::filesystem::path& archivePath,
                        const std::filesystem::path& folder);
+    // Writes the entries of the open archive, one ahead on a second thread
+    // where that pays; false when stopped.
+    bool SaveEntries(const std::filesystem::path& folder, NotRecovered& notRecovered);
     void LogSkipped(const std::filesystem::path& archivePath);
     std::filesystem::path MakeFolder() const;
     // Whether the overall bar follows the current one within an archive.

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kelvaro {
+
+// Decides which entry each of two extraction threads may begin, so that the
+// files come out as if the entries were written one after the other:
+// - entries begin in their order, and none before the caller allows it;
+// - two entries whose output paths overlap (one file, or a folder and what
+//   lies in it) never run at once, so a later entry of the same name still
+//   replaces an earlier one;
+// - the thread running ahead takes only entries worth handing over.
+// Not thread-safe: its owner calls it under one lock.
+class RunAheadSchedule {
+public:
+    enum class Thread { Caller, Ahead };
+    struct Entry {
+        std::filesystem::path output;  // relative to the destination; empty: writes nothing
+        bool worthRunningAhead = false;
+    };
+    // Asked at most once per entry, and only when the answer matters.
+    using Describe = std::function<Entry(std::size_t index)>;
+
+    RunAheadSchedule(std::size_t count, Describe describe);
+
+    // Lets the entries before end begin.
+    void Allow(std::size_t end) noexcept;
+    // The entry that thread begins now, if one may begin; it runs until Finished.
+    std::optional<std::size_t> Begin(Thread thread);
+    void Finished(std::size_t index);
+    // No entry begins after this.
+    void Stop() noexcept { stopped_ = true; }
+    bool AnyRunning() const noexcept { return !running_.empty(); }
+
+private:
+    struct Running {
+        std::size_t index;
+        std::optional<std::filesystem::path> output;  // once asked
+    };
+
+    const Entry& DescribeNext();
+    const std::filesystem::path& OutputOf(Running& running);
+
+    std::size_t count_;
+    Describe describe_;
+    std::size_t next_ = 0;
+    std::size_t end_ = 0;
+    bool stopped_ = false;
+    std::optional<Entry> nextEntry_;  // of next_, once asked
+    std::vector<Running> running_;
+};
+
+// Whether writing one of the two relative paths could touch what the other
+// writes: one is the other or lies beneath it. Components that differ only in
+// the case of ASCII letters, or that both hold other characters, count as the
+// same, since the destination may ignore case.
+bool OutputPathsOverlap(const std::filesystem::path& a, const std::filesystem::path& b);
+
+}  // namespace kelvaro
