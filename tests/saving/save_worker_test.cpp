@@ -28,6 +28,8 @@ struct ScriptedSaveHost : SaveHost {
     int overall = -1;
     bool done = false;
     std::function<void(const std::string&)> onEvent;
+    std::vector<std::string> saved;  // the entries told, by name
+    std::function<void()> onSaved;
 
     void Record(std::string event) {
         events.push_back(event);
@@ -50,6 +52,10 @@ struct ScriptedSaveHost : SaveHost {
     void ShowArchiveCount(int count) override { Record("count " + std::to_string(count)); }
     void ShowDestinationFolder(const fs::path& folder) override {
         Record("folder " + folder.native());
+    }
+    void EntrySaved(std::size_t, const CFileHeader& entry, const ExtractionOutcome&) override {
+        saved.push_back(entry.fileName);
+        if (onSaved) onSaved();
     }
     void SavingDone() override {
         done = true;
@@ -306,6 +312,20 @@ TEST_F(SaveWorkerTest, StopsAtEachKindOfCheckPointAndClosesTheArchive) {
         fs::remove_all(Destination());
         fs::create_directory(Destination());
     }
+}
+
+TEST_F(SaveWorkerTest, AStopTellsTheEntryBegunAheadAndBeginsNoOther) {
+    // Large enough to be written ahead on a second thread: while that thread
+    // writes e0, the worker writes e1.
+    const auto large = [](std::uint32_t seed) { return test::RandomBytes(300 * 1024, seed); };
+    const auto archive =
+        Archive("a.zip", ZipWriter().Add("e0", large(1)).Add("e1", large(2)).Add("e2", large(3)).Build());
+    host_.onSaved = [this] { control_.RequestStop(); };
+    EXPECT_EQ(Run(SaveRequest{SaveMode::Current, Destination(), {archive}, 1}), 0);
+    EXPECT_EQ(host_.saved, (std::vector<std::string>{"e0", "e1"}));
+    EXPECT_EQ(test::ReadFile(Folder() / "e1"), large(2));
+    EXPECT_FALSE(fs::exists(Folder() / "e2"));
+    EXPECT_EQ(settings_.Log(), kStep3Block + "\r\n" + Folder().native());
 }
 
 TEST(ReportSaveProgress, CreepsEvery4000ReportsAndTurns100Into98) {
