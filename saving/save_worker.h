@@ -22,8 +22,10 @@ namespace kelvaro {
 // moves the dialog's bars and texts, and honours pause, hold and stop at the
 // signature scan's check points (as the user sees them, at every scan
 // position: ScanForSignature), before the open, inside each open progress
-// report and before each entry. Archives are opened read-only and their
-// permissions are left alone; one that is no regular file is skipped.
+// report and before each entry (a stop there first finishes the entry begun
+// ahead, if any, and tells it: RunAheadExtraction). Archives are opened
+// read-only and their permissions are left alone; one that is no regular file
+// is skipped.
 class SaveWorker {
   public:
     // The clock that names the folders (seconds since the epoch).

@@ -149,7 +149,9 @@ std::vector<std::string> Described(const std::vector<ExtractionOutcome>& outcome
                                    const fs::path& folder) {
     std::vector<std::string> described;
     for (ExtractionOutcome outcome : outcomes) {
-        if (!outcome.outputPath.empty()) outcome.outputPath = outcome.outputPath.lexically_relative(folder);
+        if (!outcome.outputPath.empty()) {
+            outcome.outputPath = outcome.outputPath.lexically_relative(folder);
+        }
         described.push_back(outcome.outputPath.string() + ": " + DescribeOutcome(outcome) + " " +
                             std::to_string(outcome.computedCrc32));
     }

@@ -318,8 +318,8 @@ TEST_F(SaveWorkerTest, AStopTellsTheEntryBegunAheadAndBeginsNoOther) {
     // Large enough to be written ahead on a second thread: while that thread
     // writes e0, the worker writes e1.
     const auto large = [](std::uint32_t seed) { return test::RandomBytes(300 * 1024, seed); };
-    const auto archive =
-        Archive("a.zip", ZipWriter().Add("e0", large(1)).Add("e1", large(2)).Add("e2", large(3)).Build());
+    const auto archive = Archive(
+        "a.zip", ZipWriter().Add("e0", large(1)).Add("e1", large(2)).Add("e2", large(3)).Build());
     host_.onSaved = [this] { control_.RequestStop(); };
     EXPECT_EQ(Run(SaveRequest{SaveMode::Current, Destination(), {archive}, 1}), 0);
     EXPECT_EQ(host_.saved, (std::vector<std::string>{"e0", "e1"}));
