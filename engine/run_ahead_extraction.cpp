@@ -1,5 +1,6 @@
 #include "engine/run_ahead_extraction.h"
 
+#include <system_error>
 #include <utility>
 
 #include "engine/entry_path.h"
@@ -33,7 +34,11 @@ RunAheadExtraction::RunAheadExtraction(CZipArchive& archive,
         copy_.reset();
         return;
     }
-    ahead_ = std::thread([this] { RunAhead(); });
+    try {
+        ahead_ = std::thread([this] { RunAhead(); });
+    } catch (const std::system_error&) {
+        copy_.reset();  // no thread to be had: every entry is written here
+    }
 }
 
 RunAheadExtraction::~RunAheadExtraction() {
