@@ -42,6 +42,7 @@ public:
     ExtractionOutcome Extract(std::size_t index);
     // Begins no further entry, waits for those begun and returns their
     // outcomes in order, starting with the entry Extract would return next.
+    // Extract is not called after it.
     std::vector<ExtractionOutcome> FinishBegun();
 
 private:
