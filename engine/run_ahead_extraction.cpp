@@ -9,11 +9,22 @@
 namespace kelvaro {
 namespace {
 
-// Stored and deflated data decode in little memory: two entries at once stay
-// well inside what one entry of another method may take.
+// These methods decode in a few MiB at most: two entries at once stay well
+// inside what one LZMA, xz or Zstandard entry may take, whose dictionaries
+// the data names.
+bool DecodesInLittleMemory(std::uint16_t method) {
+    switch (method) {
+        case zip::kMethodStored:
+        case zip::kMethodDeflated:
+        case zip::kMethodDeflate64:
+        case zip::kMethodBzip2: return true;
+        default: return false;
+    }
+}
+
 bool WorthRunningAhead(const CFileHeader& entry) {
-    return (entry.method == zip::kMethodStored || entry.method == zip::kMethodDeflated) &&
-           !(entry.flag & zip::kFlagEncrypted) && !entry.sizesUnknown &&
+    return DecodesInLittleMemory(entry.method) && !(entry.flag & zip::kFlagEncrypted) &&
+           !entry.sizesUnknown &&
            entry.compressedSize >= RunAheadExtraction::kRunAheadSize;
 }
 

@@ -18,15 +18,16 @@ namespace kelvaro {
 
 // Writes the entries of an open archive in their order, as ExtractEntry would
 // one after the other, while a second thread writes the next large entry
-// ahead: decoding one deflated entry keeps one core busy, and the files come
-// out the same (see RunAheadSchedule). The second thread works on a copy of
-// the archive (OpenCopyOf) and is started only when the archive holds an
-// entry worth it. The archive must stay open, and be used by nobody else,
+// ahead: decoding one entry keeps one core busy, and the files come out the
+// same (see RunAheadSchedule). The second thread works on a copy of the
+// archive (OpenCopyOf) and is started only when the archive holds an entry
+// worth it. The archive must stay open, and be used by nobody else,
 // until this is destroyed.
 class RunAheadExtraction {
 public:
-    // An entry is worth handing over from this many bytes of stored or
-    // deflated data: below it, the handover costs more than it saves.
+    // An entry is worth handing over from this many bytes of data (stored,
+    // deflated, Deflate64 or bzip2): below it, the handover costs more than it
+    // saves.
     static constexpr std::uint64_t kRunAheadSize = 256 * 1024;
 
     RunAheadExtraction(CZipArchive& archive, std::filesystem::path destinationFolder,

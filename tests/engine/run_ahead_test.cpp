@@ -5,12 +5,14 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/repair_state.h"
 #include "engine/run_ahead_extraction.h"
 #include "engine/run_ahead_schedule.h"
 #include "engine/zip_exception.h"
+#include "tests/support/seven_zip.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_writer.h"
 
@@ -158,7 +160,8 @@ std::vector<std::string> Described(const std::vector<ExtractionOutcome>& outcome
     return described;
 }
 
-TEST_F(RunAheadExtractionTest, WritesTheSameFilesAndOutcomesAsOneEntryAfterAnother) {
+// Entries of every kind that the run-ahead rules tell apart.
+std::string MixedArchive() {
     std::string damaged = test::RawDeflate(Large(9));
     damaged.replace(damaged.size() / 2, 4096, 4096, '\0');
     test::Entry broken;
@@ -170,8 +173,8 @@ TEST_F(RunAheadExtractionTest, WritesTheSameFilesAndOutcomesAsOneEntryAfterAnoth
     encrypted.data = Large(10);
     encrypted.method = 0;
     encrypted.extraFlags = 1;
-    ZipWriter writer;
-    writer.Add("a/big.bin", Large(1))
+    return ZipWriter()
+        .Add("a/big.bin", Large(1))
         .Add("small.txt", "a few bytes")
         .Add("dup.bin", Large(2))
         .Add("dup.bin", Large(3))  // the later entry of a name replaces the earlier
@@ -182,34 +185,53 @@ TEST_F(RunAheadExtractionTest, WritesTheSameFilesAndOutcomesAsOneEntryAfterAnoth
         .Add("folder/stored.bin", Large(6), 0)
         .Add(broken)
         .Add(encrypted)
-        .Add("last.txt", "end");
-    Open(writer.Build());
+        .Add("last.txt", "end")
+        .Build();
+}
 
-    const fs::path oneByOne = dir_ / "one-by-one";
-    std::vector<ExtractionOutcome> expected;
-    for (std::size_t i = 0; i < archive_.EntryCount(); ++i) {
-        try {
-            archive_.ExtractEntry(i, oneByOne, 65535);
-        } catch (const CZipException&) {
-        }
-        expected.push_back(archive_.LastOutcome());
-    }
-    ASSERT_EQ(expected[0].kind, ExtractionOutcome::Kind::Verified);
-    ASSERT_EQ(expected[6].kind, ExtractionOutcome::Kind::NotCreated);
-    ASSERT_FALSE(expected[9].IsVerified());
+// The other methods that run ahead, with two large entries each, decoded at once.
+std::string SevenZipArchiveOf(std::string_view method) {
+    return test::SevenZipArchive({{"one.bin", Large(1)}, {"two.bin", Large(2)}, {"end.txt", "end"}},
+                                 method);
+}
 
-    // The threads meet in a different order from run to run.
-    for (int run = 0; run < 4; ++run) {
-        SCOPED_TRACE(run);
-        const fs::path ahead = dir_ / ("ahead-" + std::to_string(run));
-        std::vector<ExtractionOutcome> outcomes;
-        {
-            RunAheadExtraction extraction(archive_, ahead, 65535);
-            for (std::size_t i = 0; i < archive_.EntryCount(); ++i)
-                outcomes.push_back(extraction.Extract(i));
+TEST_F(RunAheadExtractionTest, WritesTheSameFilesAndOutcomesAsOneEntryAfterAnother) {
+    const struct {
+        const char* what;
+        std::string bytes;
+    } archives[] = {
+        {"mixed", MixedArchive()},
+        {"Deflate64", SevenZipArchiveOf("Deflate64")},
+        {"bzip2", SevenZipArchiveOf("BZip2")},
+    };
+    for (const auto& archive : archives) {
+        SCOPED_TRACE(archive.what);
+        Open(archive.bytes);
+        const fs::path oneByOne = dir_ / archive.what / "one-by-one";
+        std::vector<ExtractionOutcome> expected;
+        for (std::size_t i = 0; i < archive_.EntryCount(); ++i) {
+            try {
+                archive_.ExtractEntry(i, oneByOne, 65535);
+            } catch (const CZipException&) {
+            }
+            expected.push_back(archive_.LastOutcome());
         }
-        EXPECT_EQ(Described(outcomes, ahead), Described(expected, oneByOne));
-        EXPECT_EQ(FilesUnder(ahead), FilesUnder(oneByOne));
+        ASSERT_TRUE(expected[0].IsVerified());
+
+        // The threads meet in a different order from run to run.
+        for (int run = 0; run < 4; ++run) {
+            SCOPED_TRACE(run);
+            const fs::path ahead = dir_ / archive.what / ("ahead-" + std::to_string(run));
+            std::vector<ExtractionOutcome> outcomes;
+            {
+                RunAheadExtraction extraction(archive_, ahead, 65535);
+                for (std::size_t i = 0; i < archive_.EntryCount(); ++i)
+                    outcomes.push_back(extraction.Extract(i));
+            }
+            EXPECT_EQ(Described(outcomes, ahead), Described(expected, oneByOne));
+            EXPECT_EQ(FilesUnder(ahead), FilesUnder(oneByOne));
+        }
+        archive_.CloseArchive(true);
     }
 }
 
