@@ -9,6 +9,7 @@
 #include <set>
 
 #include "analysis/run_state.h"
+#include "engine/run_ahead_extraction.h"
 #include "platform/local_time.h"
 #include "saving/destination_folder.h"
 #include "tests/analysis/installed_settings.h"
@@ -317,7 +318,9 @@ TEST_F(SaveWorkerTest, StopsAtEachKindOfCheckPointAndClosesTheArchive) {
 TEST_F(SaveWorkerTest, AStopTellsTheEntryBegunAheadAndBeginsNoOther) {
     // Large enough to be written ahead on a second thread: while that thread
     // writes e0, the worker writes e1.
-    const auto large = [](std::uint32_t seed) { return test::RandomBytes(300 * 1024, seed); };
+    const auto large = [](std::uint32_t seed) {
+        return test::RandomBytes(RunAheadExtraction::kRunAheadSize + 4096, seed);
+    };
     const auto archive = Archive(
         "a.zip", ZipWriter().Add("e0", large(1)).Add("e1", large(2)).Add("e2", large(3)).Build());
     host_.onSaved = [this] { control_.RequestStop(); };
