@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,10 +120,7 @@ std::map<std::string, std::string> FilesUnder(const fs::path& folder) {
             files[relative + "/"] = "";
             continue;
         }
-        std::ifstream in(item.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        files[relative] = bytes.str();
+        files[relative] = test::ReadFile(item.path());
     }
     return files;
 }
