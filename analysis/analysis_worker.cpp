@@ -1,6 +1,7 @@
 #include "analysis/analysis_worker.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "analysis/activity_log.h"
@@ -15,7 +16,6 @@ namespace kelvaro {
 namespace {
 
 constexpr std::string_view kAlreadyOpen = "File is already open ,Please close the file";
-constexpr std::string_view kNotRegularFile = "File cannot be read, it is not a regular file";
 constexpr std::string_view kHighlyCorrupted =
     "File is highly corrupted or version not supported.Recovery not possible.";
 // Archives of 100 bytes or less hold nothing worth recovering.
@@ -30,6 +30,15 @@ constexpr int kCreepReports = 2000;
 int creepCounter = 0;
 
 }  // namespace
+
+std::string OpenFailureText(int errorNumber) {
+    // A folder, FIFO or device would never read as an archive (a FIFO would
+    // block the scan for ever).
+    if (errorNumber == EISDIR || errorNumber == ENXIO) {
+        return "File cannot be read, it is not a regular file";
+    }
+    return std::string("File cannot be read, ") + std::strerror(errorNumber);
+}
 
 bool IsListed(std::string_view entryName) {
     if (entryName.empty()) return false;
@@ -76,13 +85,9 @@ AnalysisWorker::Outcome AnalysisWorker::Analyse(const std::filesystem::path& pat
         if (!file.TryLockExclusive()) file.Close();
         if (file.IsOpen()) length = file.Length();
     } catch (const platform::FileError& error) {
-        file.Close();
-        // A folder, FIFO or device would never read as an archive (a FIFO
-        // would block the scan for ever): said plainly, not as a lock.
-        if (error.ErrorNumber() == EISDIR || error.ErrorNumber() == ENXIO) {
-            host_.Message(kNotRegularFile, AppCaption, NoticeIcon::Information);
-            return Outcome::Finished;
-        }
+        // Said plainly, not as a lock: only a lock is another program's doing.
+        host_.Message(OpenFailureText(error.ErrorNumber()), AppCaption, NoticeIcon::Information);
+        return Outcome::Finished;
     }
     if (!file.IsOpen()) {
         host_.Message(kAlreadyOpen, AppTitle, NoticeIcon::Question);

@@ -2,12 +2,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "analysis/analysis_host.h"
 #include "analysis/scan_percent.h"
 #include "analysis/worker_control.h"
-#include "engine/zip_archive.h"
+#include "engine/extraction/zip_archive.h"
 
 namespace kelvaro {
 
@@ -58,6 +59,10 @@ class AnalysisWorker {
     int rowsShown_ = 0;
     std::vector<EntryRow> pendingRows_;
 };
+
+// What the user is told when the archive cannot be opened for reading, from
+// the system's error number.
+std::string OpenFailureText(int errorNumber);
 
 // Whether the preview lists an entry: its name is not empty and the file name
 // (after the last "\") has its last upper-case "P" no earlier than its last

@@ -1,6 +1,8 @@
 #include "analysis/archive_facades.h"
 
+#include "analysis/activity_log.h"
 #include "platform/settings.h"
+#include "platform/text_codec.h"
 
 namespace kelvaro {
 
@@ -10,13 +12,29 @@ void ApplySalvageSettings(CZipArchive& facade, bool switchedOn) {
                       placeholder.empty() ? '?' : static_cast<std::uint8_t>(placeholder[0]));
 }
 
+namespace {
+
+// The setting as the facades take it; an unknown code page goes to the log
+// once per facade, since its names are read as CP437 from then on.
+std::string CodePageSetting() {
+    std::string setting = platform::ReadSetting(platform::CodePage);
+    const std::string notice = platform::UnknownCodePageNotice(setting);
+    if (!notice.empty()) {
+        AppendLog(notice);
+        AppendLog("\r\n");
+    }
+    return setting;
+}
+
+}  // namespace
+
 CZipArchive& AnalysisFacade() {
-    static CZipArchive facade(platform::ReadSetting(platform::CodePage));
+    static CZipArchive facade(CodePageSetting());
     return facade;
 }
 
 CZipArchive& SaveFacade() {
-    static CZipArchive facade(platform::ReadSetting(platform::CodePage));
+    static CZipArchive facade(CodePageSetting());
     // Read for every save: a change to MORVE.conf holds from the next save on.
     ApplySalvageSettings(facade, false);
     return facade;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/zip_archive.h"
+#include "engine/extraction/zip_archive.h"
 
 namespace kelvaro {
 

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include "engine/file_header.h"
+#include "engine/records/file_header.h"
 
 namespace kelvaro {
 

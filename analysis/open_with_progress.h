@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "engine/zip_archive.h"
+#include "engine/extraction/zip_archive.h"
 
 namespace kelvaro {
 

@@ -7,7 +7,7 @@
 #include "analysis/interface_call.h"
 #include "controls/application_end.h"
 #include "controls/text_progress_ctrl.h"
-#include "engine/repair_state.h"
+#include "engine/scan/repair_state.h"
 
 namespace kelvaro {
 namespace {

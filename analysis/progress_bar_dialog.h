@@ -4,7 +4,7 @@
 
 #include "analysis/preview_target.h"
 #include "analysis/worker_dialog.h"
-#include "engine/zip_archive.h"
+#include "engine/extraction/zip_archive.h"
 
 namespace kelvaro {
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <optional>
 
-#include "engine/signature_search.h"
-#include "engine/zip_format.h"
+#include "engine/records/zip_format.h"
+#include "engine/storage/signature_search.h"
 #include "platform/file.h"
 
 namespace kelvaro {

@@ -26,7 +26,7 @@
 #include "controls/button_command.h"
 #include "controls/prompts.h"
 #include "controls/splash_screen_ex.h"
-#include "engine/repair_state.h"
+#include "engine/scan/repair_state.h"
 #include "platform/local_time.h"
 #include "resources/menu_template.h"
 #include "saving/main_window_commands.h"

@@ -10,7 +10,7 @@
 #include "app/run_log.h"
 #include "controls/desktop_shell.h"
 #include "controls/prompts.h"
-#include "engine/repair_state.h"
+#include "engine/scan/repair_state.h"
 #include "platform/settings.h"
 #include "resources/fixed_texts.h"
 #include "resources/menu_template.h"

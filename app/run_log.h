@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/repair_state.h"
+#include "engine/scan/repair_state.h"
 
 namespace kelvaro {
 

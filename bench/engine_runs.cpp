@@ -4,8 +4,8 @@
 
 #include "bench/scratch_folder.h"
 #include "bench/stopwatch.h"
-#include "engine/scan_reader.h"
-#include "engine/zip_archive.h"
+#include "engine/extraction/zip_archive.h"
+#include "engine/scan/scan_reader.h"
 
 namespace kelvaro::bench {
 namespace {

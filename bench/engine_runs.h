@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "engine/repair_state.h"
+#include "engine/scan/repair_state.h"
 
 namespace kelvaro::bench {
 

@@ -21,7 +21,7 @@
 #include "bench/content_source.h"
 #include "bench/salvage_inputs.h"
 #include "bench/stopwatch.h"
-#include "engine/deflate_salvage.h"
+#include "engine/salvage/deflate_salvage.h"
 
 namespace kelvaro::bench {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 
-#include "engine/repair_state.h"
+#include "engine/scan/repair_state.h"
 
 namespace kelvaro::bench {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/extraction_outcome.h"
-#include "engine/file_header.h"
+#include "engine/extraction/extraction_outcome.h"
+#include "engine/records/file_header.h"
 
 namespace kelvaro::cli {
 

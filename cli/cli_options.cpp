@@ -1,13 +1,12 @@
 #include "cli/cli_options.h"
 
-#include <iconv.h>
-
 #include <CLI/CLI.hpp>
 #include <map>
 #include <string>
 
 #include "cli/archive_result.h"
 #include "cli/terminal_text.h"
+#include "platform/text_codec.h"
 
 namespace kelvaro::cli {
 
@@ -40,18 +39,8 @@ constexpr const char* kFooter =
     "1 when an archive was missing, unreadable or yielded no entry (the others are\n"
     "still processed; 1 wins over 3); 2 for a usage error.\n";
 
-// Whether iconv can decode names from this code page. An empty name would mean
-// the locale's own character set, which is not a choice the user made.
-bool IsKnownCodePage(const std::string& name) {
-    if (name.empty()) return false;
-    const iconv_t converter = iconv_open("UTF-8", name.c_str());
-    if (converter == reinterpret_cast<iconv_t>(-1)) return false;
-    iconv_close(converter);
-    return true;
-}
-
 std::string CheckCodePage(const std::string& name) {
-    if (IsKnownCodePage(name)) return {};
+    if (platform::IsKnownCodePage(name)) return {};
     return "unknown code page \"" + name +
            "\": give a name that iconv knows, such as CP437, CP1252 or ISO-8859-1 "
            "(iconv --list shows them all)";

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/repair_state.h"
+#include "engine/scan/repair_state.h"
 
 namespace kelvaro::cli {
 

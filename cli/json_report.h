@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cli/archive_result.h"
-#include "engine/repair_state.h"
+#include "engine/scan/repair_state.h"
 
 namespace kelvaro::cli {
 

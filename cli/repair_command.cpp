@@ -14,6 +14,7 @@
 #include "cli/terminal_text.h"
 #include "platform/file.h"
 #include "platform/settings.h"
+#include "platform/text_codec.h"
 #include "saving/save_worker.h"
 
 namespace kelvaro::cli {
@@ -152,6 +153,11 @@ ExitStatus RunRepair(const CliOptions& options) {
     const bool saving = options.destination.has_value();
     if (!run.queue.empty()) {
         // One facade for the analysis and one for the save, as in the program.
+        if (!options.codePage) {
+            const std::string notice =
+                platform::UnknownCodePageNotice(platform::ReadSetting(platform::CodePage));
+            if (!notice.empty()) PrintError(notice);
+        }
         const std::string codePage =
             options.codePage.value_or(platform::ReadSetting(platform::CodePage));
         CZipArchive analysisArchive(codePage);

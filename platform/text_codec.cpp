@@ -47,6 +47,20 @@ iconv_t OpenConverter(const std::string& codePage) {
 
 }  // namespace
 
+bool IsKnownCodePage(const std::string& name) {
+    if (name.empty()) return false;
+    const iconv_t converter = iconv_open("UTF-8", name.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv_close(converter);
+    return true;
+}
+
+std::string UnknownCodePageNotice(const std::string& setting) {
+    if (setting.empty() || IsKnownCodePage(setting)) return {};
+    return "CodePage setting \"" + setting + "\" is not a known code page: names that are not "
+           "UTF-8 are read as " + kDefaultCodePage;
+}
+
 bool IsValidUtf8(std::span<const std::uint8_t> bytes) noexcept {
     while (!bytes.empty()) {
         const std::size_t length = Utf8SequenceLength(bytes);

@@ -12,6 +12,15 @@ bool IsValidUtf8(std::span<const std::uint8_t> bytes) noexcept;
 // Decodes UTF-8, turning each ill-formed sequence into U+FFFD.
 std::string RepairUtf8(std::span<const std::uint8_t> bytes);
 
+// Whether iconv can decode text of this code page. An empty name is not one:
+// to iconv it would mean the locale's own character set, which is not a choice
+// the user made.
+bool IsKnownCodePage(const std::string& name);
+
+// What the user is told of a CodePage setting that names no known code page,
+// whose names are then read as CP437; empty for a known or empty setting.
+std::string UnknownCodePageNotice(const std::string& setting);
+
 // Converts text of a legacy code page to UTF-8 through iconv. An empty or unknown
 // code page name means CP437, the ZIP format's own (DOS-era tools and Windows'
 // built-in zip write OEM names). Bytes the code page cannot map become U+FFFD:

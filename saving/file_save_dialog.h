@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "analysis/worker_dialog.h"
-#include "engine/zip_archive.h"
+#include "engine/extraction/zip_archive.h"
 #include "saving/save_request.h"
 
 namespace kelvaro {

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <filesystem>
 
-#include "engine/extraction_outcome.h"
-#include "engine/file_header.h"
+#include "engine/extraction/extraction_outcome.h"
+#include "engine/records/file_header.h"
 
 namespace kelvaro {
 

@@ -8,7 +8,7 @@
 #include "analysis/activity_log.h"
 #include "analysis/open_with_progress.h"
 #include "analysis/signature_scan.h"
-#include "engine/run_ahead_extraction.h"
+#include "engine/extraction/run_ahead_extraction.h"
 #include "platform/filesystem.h"
 #include "platform/local_time.h"
 #include "saving/destination_folder.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "analysis/scan_percent.h"
-#include "engine/zip_archive.h"
+#include "engine/extraction/zip_archive.h"
 #include "saving/save_host.h"
 #include "saving/save_request.h"
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -245,6 +246,15 @@ TEST(AnalysisPause, HoldsTheWorkerUntilResumed) {
     worker.join();
     EXPECT_TRUE(host.finished);
     EXPECT_EQ(host.rows.size(), 3u);
+}
+
+// A regular file the user may not read is not "already open": that text would
+// send the user looking for a program that does not exist.
+TEST(AnalysisWorker, AFileThatCannotBeOpenedIsNamedForWhatHappened) {
+    EXPECT_EQ(OpenFailureText(EACCES), "File cannot be read, Permission denied");
+    EXPECT_EQ(OpenFailureText(EIO), "File cannot be read, Input/output error");
+    EXPECT_EQ(OpenFailureText(EISDIR), "File cannot be read, it is not a regular file");
+    EXPECT_EQ(OpenFailureText(ENXIO), "File cannot be read, it is not a regular file");
 }
 
 TEST(ReportAnalysisProgress, NeverGoesBackAndCreepsEvery2000ReportsBehind) {

@@ -15,12 +15,14 @@
 #include "app/menu_bar_builder.h"
 #include "controls/application_end.h"
 #include "controls/url_link_button.h"
-#include "engine/repair_state.h"
+#include "engine/scan/repair_state.h"
 #include "resources/fixed_texts.h"
 #include "resources/menu_template.h"
 #include "saving/main_window_commands.h"
 #include "tests/app/main_window_fixture.h"
 
+// Acts run from 1 ms timers, not singleShot(0): Qt posts a zero timeout as an
+// event, and a modal wait nested in a posted call can miss the events it waits for.
 namespace kelvaro::test {
 namespace {
 
@@ -147,7 +149,7 @@ TEST_F(MainWindowTest, AboutUsFromTheMenuAndFromThePreviewRunsTheAboutDialog) {
     };
     for (const auto& openAbout : ways) {
         CAboutDlg* shown = nullptr;
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(1, [&] {
             shown = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
             ASSERT_NE(shown, nullptr);
             shown->Control<QPushButton>(1031)->click();
@@ -175,7 +177,7 @@ TEST_P(ExitPathTest, EndsTheWindowOnlyWhenAnsweredYes) {
     ResetApplicationEnding();
     prompts.ExpectQuestion(
         {exit.question, exit.caption, MessageIcon::Question, MessageButtons::YesNo, exit.answer});
-    QTimer::singleShot(0, window.get(), [&] { exit.act(*window); });
+    QTimer::singleShot(1, window.get(), [&] { exit.act(*window); });
     QTimer::singleShot(200, window.get(), [&] {
         if (window->isVisible()) window->QDialog::done(-2);  // still open: as it should when No
     });
@@ -242,7 +244,7 @@ TEST_F(MainWindowTest, RepairIsDisabledWhileTheCloseQuestionIsAsked) {
 
 TEST_F(MainWindowTest, EnterOnTheListAcceptsWithoutAQuestionAndOnAButtonPressesIt) {
     prompts.ExpectFilesToOpen({});
-    QTimer::singleShot(0, window.get(), [&] {
+    QTimer::singleShot(1, window.get(), [&] {
         auto* browse = window->Control<QPushButton>(1001);
         browse->setFocus();
         QTest::keyClick(browse, Qt::Key_Return);
@@ -259,7 +261,7 @@ TEST_F(MainWindowTest, EndingDuringARepairRunLeavesTheWindowHidden) {
     ResetApplicationEnding();
     Browse({Archive("a.zip")});
     duringRun = [] { EndApplication(); };
-    QTimer::singleShot(0, window.get(), [&] { Click(1005); });
+    QTimer::singleShot(1, window.get(), [&] { Click(1005); });
     Watchdog watchdog(*window);
     EXPECT_EQ(window->RunModal(), QDialog::Rejected);
     EXPECT_EQ(runs.size(), 1u);
@@ -295,7 +297,7 @@ TEST(AboutDialogTest, OkAndEscCloseItWithoutOpeningAnything) {
     RecordingShell shell;
     CAboutDlg about;
     for (const bool useEsc : {false, true}) {
-        QTimer::singleShot(0, &about, [&] {
+        QTimer::singleShot(1, &about, [&] {
             if (useEsc) {
                 QTest::keyClick(&about, Qt::Key_Escape);
             } else {

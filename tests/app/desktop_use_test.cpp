@@ -19,7 +19,7 @@
 #include "app/calvent_app.h"
 #include "controls/application_end.h"
 #include "controls/dialog_builder.h"
-#include "engine/repair_state.h"
+#include "engine/scan/repair_state.h"
 #include "resources/fixed_texts.h"
 #include "saving/preview_dialog.h"
 #include "tests/app/main_window_fixture.h"

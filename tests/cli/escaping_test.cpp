@@ -86,5 +86,20 @@ TEST(TarnwickCliEscaping, TheCodePageOfTheRunOverridesTheSetting) {
     EXPECT_NE(byOption.out.find("\nprice\\u009b.txt\t"), std::string::npos) << byOption.out;
 }
 
+// A setting nobody can decode with is said, not silently replaced by CP437.
+TEST(TarnwickCliEscaping, AnUnknownCodePageSettingIsToldAndNamesAreReadAsCp437) {
+    InstalledSettings install;
+    std::ofstream(install.Dir() / "config" / "MORVE.conf", std::ios::app) << "CodePage=NOPE-42\n";
+    const fs::path archive = install.Dir().Write("hostile.zip", HostileArchive());
+    const std::string notice =
+        "tarnwick-cli: CodePage setting \"NOPE-42\" is not a known code page: names that are "
+        "not UTF-8 are read as CP437\n";
+    const auto bySetting = RunCli({"--list", archive});
+    EXPECT_NE(bySetting.err.find(notice), std::string::npos) << bySetting.err;
+    EXPECT_NE(bySetting.out.find("\nprice\xc2\xa2.txt\t"), std::string::npos) << bySetting.out;
+    const auto byOption = RunCli({"--list", "--code-page", "ISO-8859-1", archive});
+    EXPECT_EQ(byOption.err.find("CodePage setting"), std::string::npos) << byOption.err;
+}
+
 }  // namespace
 }  // namespace kelvaro::test

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QTimer>
 
+// Acts run from 1 ms timers, not singleShot(0): Qt posts a zero timeout as an
+// event, and a modal wait nested in a posted call can miss the events it waits for.
 namespace kelvaro {
 namespace {
 
@@ -28,13 +30,13 @@ TEST(ApplicationEnd, StopsTheWorkerAndUnwindsEveryNestedDialog) {
     QDialog inner;
     bool openedAfterwards = false;
 
-    QTimer::singleShot(0, &outer, [&] {
-        QTimer::singleShot(0, &inner, [] { EndApplication(); });
+    QTimer::singleShot(1, &outer, [&] {
+        QTimer::singleShot(1, &inner, [] { EndApplication(); });
         inner.exec();
         // Whoever regains control checks before opening anything further.
         if (!ApplicationEnding()) openedAfterwards = true;
     });
-    QTimer::singleShot(0, &hiddenMain, [&] {
+    QTimer::singleShot(1, &hiddenMain, [&] {
         hiddenMain.hide();
         outer.exec();
     });

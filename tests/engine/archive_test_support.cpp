@@ -1,6 +1,6 @@
 #include "tests/engine/archive_test_support.h"
 
-#include "engine/zip_exception.h"
+#include "engine/records/zip_exception.h"
 
 namespace kelvaro::test {
 

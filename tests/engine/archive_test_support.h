@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/zip_archive.h"
+#include "engine/extraction/zip_archive.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvaro::test {

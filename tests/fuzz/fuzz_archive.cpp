@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/entry_decoder.h"
-#include "engine/zip_archive.h"
-#include "engine/zip_format.h"
+#include "engine/decoders/entry_decoder.h"
+#include "engine/extraction/zip_archive.h"
+#include "engine/records/zip_format.h"
 #include "platform/file.h"
 
 namespace kelvaro::test {

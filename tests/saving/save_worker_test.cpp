@@ -9,7 +9,7 @@
 #include <set>
 
 #include "analysis/run_state.h"
-#include "engine/run_ahead_extraction.h"
+#include "engine/extraction/run_ahead_extraction.h"
 #include "platform/local_time.h"
 #include "saving/destination_folder.h"
 #include "tests/analysis/installed_settings.h"

@@ -2,7 +2,7 @@
 
 #include "analysis/run_state.h"
 #include "controls/application_end.h"
-#include "engine/repair_state.h"
+#include "engine/scan/repair_state.h"
 #include "resources/fixed_texts.h"
 #include "tests/support/zip_writer.h"
 

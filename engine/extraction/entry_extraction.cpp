@@ -1,0 +1,319 @@
+// Writing one entry of the open archive as a plain file: whatever part of its
+// data decodes is kept, and the CRC-32 of what was written says whether the
+// file can be trusted.
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
+#include "engine/decoders/isal_inflate_decoder.h"
+#include "engine/extraction/zip_archive.h"
+#include "engine/records/entry_path.h"
+#include "engine/records/zip_format.h"
+#include "engine/salvage/deflate_salvage.h"
+#include "engine/storage/compressed_source.h"
+#include "platform/folder.h"
+
+namespace kelvaro {
+namespace {
+
+using Kind = ExtractionOutcome::Kind;
+
+std::string WhyNotCreated(const platform::FileError& error) {
+    switch (error.ErrorNumber()) {
+        case ELOOP:
+        case ENOTDIR:
+        case EEXIST:
+        case EISDIR: return "a link, file or folder stands in the way";
+        default: return error.what();
+    }
+}
+
+// Writes salvaged bytes to the output file and keeps their CRC-32.
+struct FileSink final : SalvageSink {
+    explicit FileSink(platform::File& output) : file(output) {}
+    void Write(std::span<const std::uint8_t> bytes) override {
+        file.Write(bytes.data(), bytes.size());
+        crc32 = static_cast<std::uint32_t>(crc32_z(crc32, bytes.data(), bytes.size()));
+        written += bytes.size();
+    }
+    platform::File& file;
+    std::uint32_t crc32 = 0;
+    std::uint64_t written = 0;
+};
+
+// A file that was read to its end: whole and matching, or not.
+Kind KindOfFinishedData(const CFileHeader& entry, const ExtractionOutcome& outcome) {
+    if (entry.sizesUnknown) return Kind::Unchecked;
+    if (outcome.bytesWritten != entry.uncompressedSize) return Kind::CutShort;
+    return outcome.computedCrc32 == entry.crc32 ? Kind::Verified : Kind::CrcMismatch;
+}
+
+}  // namespace
+
+bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& destinationFolder,
+                               std::size_t bufferSize) {
+    outcome_ = ExtractionOutcome{};
+    if (bufferSize == 0) {
+        outcome_.detail = "no buffer";
+        return false;
+    }
+    storage_.ShortRead = false;
+    CFileHeader entry;
+    GetEntryInfo(index, entry);
+    const EntryOutputPath target = RelativeOutputPath(entry.fileName);
+
+    // Entries passed over on purpose count as handled.
+    if (entry.fileName.empty()) return Skip("the entry has no name");
+    if (target.leavesFolder) return Skip("the name leads outside the folder");
+    if (entry.flag & zip::kFlagEncrypted) {
+        outcome_.kind = Kind::Encrypted;
+        return true;
+    }
+    if (!IsKnownMethod(entry.method)) {
+        outcome_.kind = Kind::UnsupportedMethod;
+        return true;
+    }
+
+    outcome_.outputPath = destinationFolder / target.relative;
+    if (!target.relative.has_filename()) {
+        if (entry.uncompressedSize != 0) return NotCreated("a folder's name holds data");
+        try {
+            OutputFolder(destinationFolder, target.relative);
+            outcome_.kind = Kind::Verified;
+            return true;
+        } catch (const platform::FileError& error) {
+            return NotCreated(WhyNotCreated(error));
+        }
+    }
+
+    outcome_.detail = "its local header cannot be read";
+    if (!OpenEntry(index)) return false;
+    outcome_.detail.clear();
+    platform::File output;
+    try {
+        output = OutputFolder(destinationFolder, target.relative.parent_path())
+                     .CreateFile(target.relative.filename().string());
+    } catch (const platform::FileError& error) {
+        AbandonEntry();
+        return NotCreated(WhyNotCreated(error));
+    }
+    output.TryLockExclusive();
+
+    // Kept from entry to entry: a new block for every small file would cost
+    // more than writing it.
+    CAutoBuffer& buffer = outputBuffer_;
+    buffer.Allocate(bufferSize);
+    if (decoder_->Crc32()) {
+        // The fast decoder stands in only for data that decodes cleanly to the
+        // entry's size and CRC-32; anything else is decoded again from its
+        // start by the decoder every damaged entry has always gone through.
+        WriteEntryData(output, buffer, bufferSize);
+        if (outcome_.bytesWritten == entry.uncompressedSize && !DecompressFailed &&
+            outcome_.computedCrc32 == entry.crc32) {
+            outcome_.kind = Kind::Verified;
+            return FinishEntry(output);
+        }
+        RestartEntryData(output);
+    }
+    WriteEntryData(output, buffer, bufferSize);
+    if (DecompressFailed) {
+        // Damaged data ends the file; it keeps the time of its creation.
+        DecompressFailed = false;
+        outcome_.kind = failure_;
+        outcome_.damageOffset = info_.compressedConsumed;
+        SalvageIfDamaged(entry, output);
+        AbandonEntry();
+        return true;
+    }
+    outcome_.kind = KindOfFinishedData(entry, outcome_);
+    SalvageIfDamaged(entry, output);
+    return FinishEntry(output);
+}
+
+void CZipArchive::WriteEntryData(platform::File& output, CAutoBuffer& buffer,
+                                 std::size_t bufferSize) {
+    for (;;) {
+        const std::size_t produced = ReadEntryData(buffer.Data(), bufferSize);
+        output.Write(buffer.Data(), produced);
+        outcome_.bytesWritten += produced;
+        if (DecompressFailed) break;
+        if (storage_.ShortRead || produced != bufferSize) break;
+    }
+    const auto crc = decoder_->Crc32();
+    outcome_.computedCrc32 = crc ? *crc : info_.crc32;
+}
+
+void CZipArchive::RestartEntryData(platform::File& output) {
+    output.Truncate();
+    storage_.Seek(static_cast<std::int64_t>(info_.extent.dataStart), CBigFile::Origin::Begin);
+    storage_.ShortRead = false;
+    DecompressFailed = false;
+    outcome_.bytesWritten = 0;
+    StartDecoding(false);
+}
+
+bool CZipArchive::FinishEntry(platform::File& output) {
+    storage_.ShortRead = false;
+    CloseEntry(output);
+    return true;
+}
+
+void CZipArchive::StartDecoding(bool fast) {
+    const CFileHeader& entry = centralDir_[opened_];
+    decoder_ = fast ? std::make_unique<IsalInflateDecoder>()
+                    : MakeEntryDecoder(entry.method, entry.flag, limits_,
+                                       untilStreamEnd_ ? std::nullopt
+                                                       : std::optional(info_.extent.uncompressed));
+    info_.ownCrc = !decoder_->Crc32().has_value();
+    info_.pending = {};
+    info_.crc32 = 0;
+    info_.compressedConsumed = 0;
+    info_.compressedLeft = info_.extent.compressed;
+    info_.uncompressedLeft = info_.extent.uncompressed;
+}
+
+void CZipArchive::SalvageIfDamaged(const CFileHeader& entry, platform::File& output) {
+    if (!salvage_ || entry.method != zip::kMethodDeflated) return;
+    if (outcome_.kind != Kind::DamagedData && outcome_.kind != Kind::CrcMismatch &&
+        outcome_.kind != Kind::CutShort) {
+        return;
+    }
+    const std::uint64_t fileLength = storage_.Length();
+    const std::uint64_t dataStart = info_.extent.dataStart;
+    const std::uint64_t dataLength = std::min(
+        info_.extent.compressed, fileLength > dataStart ? fileLength - dataStart : 0);
+    FileRangeSource source(storage_.File(), dataStart, dataLength);
+    SalvageClues clues{.knownDamaged = true, .uncompressedSize = std::nullopt};
+    if (!entry.sizesUnknown) clues.uncompressedSize = entry.uncompressedSize;
+    const SalvagePlan plan = PlanSalvage(source, clues);
+    // Nothing shows where the fault lies: the file stays as it was written.
+    if (!plan.damageFound) return;
+    output.Truncate();
+    FileSink sink(output);
+    SalvageOptions options;
+    options.placeholder = placeholder_;
+    if (!entry.sizesUnknown) options.uncompressedSize = entry.uncompressedSize;
+    const SalvageReport report = WriteSalvaged(source, plan, options, sink);
+    outcome_.kind = Kind::Salvaged;
+    outcome_.bytesWritten = sink.written;
+    outcome_.computedCrc32 = sink.crc32;
+    outcome_.decodedBeforeDamage = report.decodedBeforeDamage;
+    outcome_.recoveredAfterDamage = report.recoveredAfterDamage;
+    outcome_.placeholders = report.placeholders;
+    outcome_.positionsKnown = report.positionsKnown;
+    outcome_.damagedRanges = report.damagedRanges;
+}
+
+bool CZipArchive::Skip(std::string why) {
+    outcome_.kind = Kind::SkippedByRule;
+    outcome_.detail = std::move(why);
+    return true;
+}
+
+bool CZipArchive::NotCreated(std::string why) {
+    outcome_.kind = Kind::NotCreated;
+    outcome_.detail = std::move(why);
+    outcome_.outputPath.clear();
+    return false;
+}
+
+const platform::Folder& CZipArchive::OutputFolder(const std::filesystem::path& destinationFolder,
+                                                  const std::filesystem::path& relative) {
+    // Folders made for earlier entries serve the next ones without a system
+    // call; a few dozen are kept open, well below the descriptor limit.
+    constexpr std::size_t kKeptFolders = 64;
+    std::string key = (destinationFolder / relative).native();
+    if (const auto kept = outputFolders_.find(key); kept != outputFolders_.end()) {
+        return kept->second;
+    }
+    if (outputFolders_.size() >= kKeptFolders) outputFolders_.clear();
+    // The destination itself is the caller's choice and may be reached through
+    // links; nothing beneath it is.
+    ForceDirectory(destinationFolder);
+    platform::Folder folder = platform::Folder::Open(destinationFolder).MakeBeneath(relative);
+    return outputFolders_.emplace(std::move(key), std::move(folder)).first->second;
+}
+
+bool CZipArchive::OpenEntry(std::size_t index) {
+    if (!centralDir_.IsValidIndex(index)) return false;
+    AbandonEntry();  // what an earlier error left half open
+    info_.extent = centralDir_.OpenFile(index);
+    opened_ = index;
+    const CFileHeader& entry = centralDir_[index];
+    untilStreamEnd_ = entry.sizesUnknown;
+    entryTime_ = entry.ModificationTime();
+    info_.input.Allocate(CZipInternalInfo::kInputBufferSize);
+    StartDecoding(fastInflate_ && entry.method == zip::kMethodDeflated && !entry.sizesUnknown);
+    extracting_ = true;
+    return true;
+}
+
+std::size_t CZipArchive::ReadEntryData(std::uint8_t* buffer, std::size_t size) {
+    if (!extracting_ || size == 0) return 0;
+    std::size_t space =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size, info_.uncompressedLeft));
+    std::size_t produced = 0;
+    while (space > 0) {
+        if (info_.pending.empty() && info_.compressedLeft > 0) {
+            const auto request = static_cast<std::size_t>(
+                std::min<std::uint64_t>(CZipInternalInfo::kInputBufferSize, info_.compressedLeft));
+            const std::size_t got = storage_.Read(info_.input.Data(), request, false);
+            info_.compressedLeft -= request;
+            info_.pending = {info_.input.Data(), got};
+            if (got == 0) return produced;
+        }
+        const DecodeStep step = decoder_->Decode(info_.pending, {buffer + produced, space});
+        if (info_.ownCrc) {
+            info_.crc32 = static_cast<std::uint32_t>(
+                crc32_z(info_.crc32, buffer + produced, step.produced));
+        }
+        info_.pending = info_.pending.subspan(step.consumed);
+        info_.compressedConsumed += step.consumed;
+        info_.uncompressedLeft -= step.produced;
+        space -= step.produced;
+        produced += step.produced;
+        switch (step.status) {
+            case DecodeStep::Status::End:
+                if (untilStreamEnd_) info_.uncompressedLeft = 0;
+                return produced;
+            case DecodeStep::Status::DamagedData:
+            case DecodeStep::Status::MemoryLimit:
+                DecompressFailed = true;
+                failure_ = step.status == DecodeStep::Status::MemoryLimit ? Kind::MemoryLimit
+                                                                           : Kind::DamagedData;
+                return produced;
+            case DecodeStep::Status::Progress:
+                // No progress with every byte of the data handed over: the data
+                // ended before the entry did.
+                if (step.consumed == 0 && step.produced == 0 && info_.compressedLeft == 0 &&
+                    info_.pending.empty()) {
+                    return produced;
+                }
+                break;
+        }
+    }
+    return produced;
+}
+
+bool CZipArchive::CloseEntry(platform::File& output) {
+    if (!extracting_) return false;
+    decoder_.reset();
+    const bool timed = output.SetModificationTime(entryTime_);
+    output.Close();
+    if (!timed) return false;
+    extracting_ = false;
+    info_.input.Release();
+    centralDir_.CloseFile();
+    return true;
+}
+
+void CZipArchive::AbandonEntry() noexcept {
+    if (!extracting_) return;
+    decoder_.reset();
+    extracting_ = false;
+    info_.input.Release();
+}
+
+}  // namespace kelvaro

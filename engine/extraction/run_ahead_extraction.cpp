@@ -1,0 +1,152 @@
+#include "engine/extraction/run_ahead_extraction.h"
+
+#include <system_error>
+#include <utility>
+
+#include "engine/records/entry_path.h"
+#include "engine/records/zip_format.h"
+
+namespace kelvaro {
+namespace {
+
+// These methods decode in a few MiB at most: two entries at once stay well
+// inside what one LZMA, xz or Zstandard entry may take, whose dictionaries
+// the data names.
+bool DecodesInLittleMemory(std::uint16_t method) {
+    switch (method) {
+        case zip::kMethodStored:
+        case zip::kMethodDeflated:
+        case zip::kMethodDeflate64:
+        case zip::kMethodBzip2: return true;
+        default: return false;
+    }
+}
+
+bool WorthRunningAhead(const CFileHeader& entry) {
+    return DecodesInLittleMemory(entry.method) && !(entry.flag & zip::kFlagEncrypted) &&
+           !entry.sizesUnknown &&
+           entry.compressedSize >= RunAheadExtraction::kRunAheadSize;
+}
+
+}  // namespace
+
+RunAheadExtraction::RunAheadExtraction(CZipArchive& archive,
+                                       std::filesystem::path destinationFolder,
+                                       std::size_t bufferSize)
+    : archive_(archive),
+      destinationFolder_(std::move(destinationFolder)),
+      bufferSize_(bufferSize),
+      schedule_(archive.EntryCount(), [this](std::size_t index) { return Describe(index); }) {
+    if (!AnyWorthRunningAhead()) return;
+    copy_ = std::make_unique<CZipArchive>();
+    copy_->OpenCopyOf(archive_);
+    // Without a second descriptor every entry is written here, as before.
+    if (copy_->EntryCount() != archive_.EntryCount()) {
+        copy_.reset();
+        return;
+    }
+    try {
+        ahead_ = std::thread([this] { RunAhead(); });
+    } catch (const std::system_error&) {
+        copy_.reset();  // no thread to be had: every entry is written here
+    }
+}
+
+RunAheadExtraction::~RunAheadExtraction() {
+    {
+        const std::lock_guard lock(mutex_);
+        closing_ = true;
+        schedule_.Stop();
+    }
+    changed_.notify_all();
+    if (ahead_.joinable()) ahead_.join();
+}
+
+ExtractionOutcome RunAheadExtraction::Extract(std::size_t index) {
+    std::unique_lock lock(mutex_);
+    nextToReturn_ = index + 1;
+    schedule_.Allow(index + 2);
+    for (;;) {
+        OfferAhead();
+        if (const auto ended = ended_.find(index); ended != ended_.end()) {
+            ExtractionOutcome outcome = std::move(ended->second);
+            ended_.erase(ended);
+            return outcome;
+        }
+        if (const auto begun = schedule_.Begin(RunAheadSchedule::Thread::Caller)) {
+            OfferAhead();
+            Run(lock, archive_, *begun);
+            continue;
+        }
+        changed_.wait(lock);
+    }
+}
+
+std::vector<ExtractionOutcome> RunAheadExtraction::FinishBegun() {
+    std::unique_lock lock(mutex_);
+    schedule_.Stop();
+    changed_.wait(lock, [this] { return !schedule_.AnyRunning(); });
+    std::vector<ExtractionOutcome> outcomes;
+    // Entries begin in their order, so those ended follow one another.
+    for (auto ended = ended_.find(nextToReturn_); ended != ended_.end(); ++ended) {
+        outcomes.push_back(std::move(ended->second));
+    }
+    ended_.clear();
+    return outcomes;
+}
+
+void RunAheadExtraction::OfferAhead() {
+    if (!copy_ || aheadBusy_) return;
+    handedOver_ = schedule_.Begin(RunAheadSchedule::Thread::Ahead);
+    if (!handedOver_) return;
+    aheadBusy_ = true;
+    changed_.notify_all();
+}
+
+void RunAheadExtraction::Run(std::unique_lock<std::mutex>& lock, CZipArchive& archive,
+                             std::size_t index) {
+    lock.unlock();
+    try {
+        archive.ExtractEntry(index, destinationFolder_, bufferSize_);
+    } catch (...) {
+        // A damaged entry keeps what was written of it; its outcome says so.
+    }
+    ExtractionOutcome outcome = archive.LastOutcome();
+    lock.lock();
+    ended_.emplace(index, std::move(outcome));
+    schedule_.Finished(index);
+    changed_.notify_all();
+}
+
+void RunAheadExtraction::RunAhead() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return closing_ || handedOver_; });
+        if (closing_) return;
+        std::optional<std::size_t> index = std::exchange(handedOver_, std::nullopt);
+        while (index) {
+            Run(lock, *copy_, *index);
+            index = schedule_.Begin(RunAheadSchedule::Thread::Ahead);
+        }
+        aheadBusy_ = false;
+    }
+}
+
+RunAheadSchedule::Entry RunAheadExtraction::Describe(std::size_t index) const {
+    CFileHeader entry;
+    archive_.GetEntryInfo(index, entry);
+    const EntryOutputPath target = RelativeOutputPath(entry.fileName);
+    return {target.leavesFolder ? std::filesystem::path() : target.relative,
+            WorthRunningAhead(entry)};
+}
+
+bool RunAheadExtraction::AnyWorthRunningAhead() const {
+    CFileHeader entry;
+    for (std::size_t index = 0; index < archive_.EntryCount(); ++index) {
+        archive_.GetEntryInfo(index, entry);
+        if (WorthRunningAhead(entry)) return true;
+    }
+    return false;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "engine/extraction/extraction_outcome.h"
+#include "engine/extraction/run_ahead_schedule.h"
+#include "engine/extraction/zip_archive.h"
+
+namespace kelvaro {
+
+// Writes the entries of an open archive in their order, as ExtractEntry would
+// one after the other, while a second thread writes the next large entry
+// ahead: decoding one entry keeps one core busy, and the files come out the
+// same (see RunAheadSchedule). The second thread works on a copy of the
+// archive (OpenCopyOf) and is started only when the archive holds an entry
+// worth it. The archive must stay open, and be used by nobody else,
+// until this is destroyed.
+class RunAheadExtraction {
+public:
+    // An entry is worth handing over from this many bytes of data (stored,
+    // deflated, Deflate64 or bzip2): below it, the handover costs more than it
+    // saves.
+    static constexpr std::uint64_t kRunAheadSize = 256 * 1024;
+
+    RunAheadExtraction(CZipArchive& archive, std::filesystem::path destinationFolder,
+                       std::size_t bufferSize);
+    RunAheadExtraction(const RunAheadExtraction&) = delete;
+    RunAheadExtraction& operator=(const RunAheadExtraction&) = delete;
+    // Waits for the entry running ahead, if any, to end.
+    ~RunAheadExtraction();
+
+    // Writes entry index (0 first, then each next one), or waits for the other
+    // thread to end it, and returns its outcome. From here, the entry after it
+    // may begin ahead. What ExtractEntry raises is caught: the outcome tells.
+    ExtractionOutcome Extract(std::size_t index);
+    // Begins no further entry, waits for those begun and returns their
+    // outcomes in order, starting with the entry Extract would return next.
+    // Extract is not called after it.
+    std::vector<ExtractionOutcome> FinishBegun();
+
+private:
+    RunAheadSchedule::Entry Describe(std::size_t index) const;
+    bool AnyWorthRunningAhead() const;
+    // Hands the next entry to the second thread when it is idle and the
+    // schedule lets it take one. Called with the lock held.
+    void OfferAhead();
+    // Writes the entry with archive and records its outcome. Called with the
+    // lock held; releases it meanwhile.
+    void Run(std::unique_lock<std::mutex>& lock, CZipArchive& archive, std::size_t index);
+    // The second thread: runs the entries handed to it, and those after them
+    // that it may take, until closing.
+    void RunAhead();
+
+    CZipArchive& archive_;
+    const std::filesystem::path destinationFolder_;
+    const std::size_t bufferSize_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    RunAheadSchedule schedule_;
+    std::map<std::size_t, ExtractionOutcome> ended_;  // not returned yet
+    std::size_t nextToReturn_ = 0;
+    bool closing_ = false;
+    std::optional<std::size_t> handedOver_;  // to the second thread, not taken yet
+    bool aheadBusy_ = false;
+    std::unique_ptr<CZipArchive> copy_;  // the second thread's
+    std::thread ahead_;
+};
+
+}  // namespace kelvaro

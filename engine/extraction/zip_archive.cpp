@@ -1,0 +1,47 @@
+#include "engine/extraction/zip_archive.h"
+
+#include <algorithm>
+
+namespace kelvaro {
+
+CZipArchive::CZipArchive(const std::string& codePage)
+    : names_(codePage), centralDir_(storage_, names_) {}
+
+CZipArchive::~CZipArchive() { CloseArchive(true); }
+
+void CZipArchive::OpenArchive(const std::filesystem::path& path, int openMode, int volumeFlag,
+                              std::uint64_t /*startOffset*/) {
+    extracting_ = false;
+    storage_.Open(path, openMode, volumeFlag);
+    if (!storage_.IsOpen()) return;
+    centralDir_.Clear();
+    if (openMode == 0 || openMode == 1) centralDir_.Read(listener_);
+}
+
+void CZipArchive::OpenCopyOf(const CZipArchive& other) {
+    CloseArchive(true);
+    storage_.OpenSameFile(other.storage_);
+    if (!storage_.IsOpen()) return;
+    centralDir_.CopyEntries(other.centralDir_);
+    limits_ = other.limits_;
+    fastInflate_ = other.fastInflate_;
+    salvage_ = other.salvage_;
+    placeholder_ = other.placeholder_;
+}
+
+bool CZipArchive::GetEntryInfo(std::size_t index, CFileHeader& entry) const {
+    if (!centralDir_.IsValidIndex(index)) return false;
+    entry = centralDir_[index];
+    std::replace(entry.fileName.begin(), entry.fileName.end(), '/', '\\');
+    return true;
+}
+
+void CZipArchive::CloseArchive(bool /*discard*/) noexcept {
+    AbandonEntry();
+    outputFolders_.clear();
+    outputBuffer_.Release();
+    centralDir_.Clear();
+    storage_.Close();
+}
+
+}  // namespace kelvaro

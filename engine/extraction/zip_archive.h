@@ -1,0 +1,149 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+
+#include "engine/decoders/entry_decoder.h"
+#include "engine/extraction/extraction_outcome.h"
+#include "engine/records/entry_name_decoder.h"
+#include "engine/records/file_header.h"
+#include "engine/records/zip_exception.h"
+#include "engine/scan/central_dir.h"
+#include "engine/scan/open_progress.h"
+#include "engine/scan/repair_state.h"
+#include "engine/storage/auto_buffer.h"
+#include "engine/storage/zip_storage.h"
+#include "platform/folder.h"
+
+namespace kelvaro {
+
+// The reading state of the entry being extracted.
+struct CZipInternalInfo {
+    static constexpr std::size_t kInputBufferSize = 16384;
+    CCentralDir::DataExtent extent;
+    CAutoBuffer input;
+    // The CRC-32 of the output, unless the decoder computes it itself.
+    bool ownCrc = true;
+    std::uint32_t crc32 = 0;
+    std::span<const std::uint8_t> pending;  // read, not yet taken by the decoder
+    std::uint64_t compressedConsumed = 0;
+    std::uint64_t compressedLeft = 0;
+    std::uint64_t uncompressedLeft = 0;
+};
+
+// The one way into the archive engine: open an archive (its entry table is
+// rebuilt by scanning the whole file), hand out copies of its entries, write
+// entries out as files, close it. Used from one thread at a time.
+class CZipArchive {
+public:
+    // codePage names the legacy code page of names that are not UTF-8 (an
+    // iconv name; CP437 when empty or unknown).
+    explicit CZipArchive(const std::string& codePage = {});
+    CZipArchive(const CZipArchive&) = delete;
+    CZipArchive& operator=(const CZipArchive&) = delete;
+    ~CZipArchive();
+
+    // Opens the archive read-only and rebuilds its entry table in the repair
+    // mode in force. A file that cannot be opened gives no entries and no
+    // error. Raises CZipException (bad archive) for a record cut by the end of
+    // the file and passes on file errors and what the progress listener
+    // raises; the caller must then close the archive. startOffset is unused:
+    // the scans always start at byte 0.
+    void OpenArchive(const std::filesystem::path& path, int openMode, int volumeFlag,
+                     std::uint64_t startOffset);
+    // Opens the archive other has open, with a copy of its entry table and its
+    // decoder, fast-inflate and salvage settings, and without scanning it
+    // again: the two can then extract entries on two threads at once. Nothing
+    // is open afterwards when other has nothing open or the file cannot be
+    // opened again.
+    void OpenCopyOf(const CZipArchive& other);
+    std::size_t EntryCount() const noexcept { return centralDir_.EntryCount(); }
+    // Copies the entry, its name with "\" separators; false for a bad index.
+    bool GetEntryInfo(std::size_t index, CFileHeader& entry) const;
+    // Writes the entry under destinationFolder at its relative path, as much
+    // of its data as decodes, and records what became of it (LastOutcome).
+    // Nothing beneath destinationFolder is reached through a symbolic link.
+    // Empty files and folders are made; encrypted entries and unknown methods
+    // are not written. True when written, written in part, or passed over;
+    // false when not started. Raises CZipException for a cut local header, a
+    // disagreeing data descriptor (after the file is written, its outcome
+    // recorded) or a decoder that cannot start, and passes on file errors.
+    bool ExtractEntry(std::size_t index, const std::filesystem::path& destinationFolder,
+                      std::size_t bufferSize);
+    // What the last ExtractEntry did, also when it raised.
+    const ExtractionOutcome& LastOutcome() const noexcept { return outcome_; }
+    // What a single entry's decoder may allocate.
+    void SetDecoderLimits(const DecoderLimits& limits) { limits_ = limits; }
+    // Whether deflated entries are tried with the fast decoder first (on by
+    // default). Off, every entry goes through zlib alone; the files written
+    // are the same either way.
+    void SetFastInflate(bool on) { fastInflate_ = on; }
+    // Salvage (off until switched on): a deflated entry whose data fails to
+    // decode, ends short or does not match its CRC-32 is looked at for
+    // damage; when some is found, it is written again, decoded past its
+    // damage, with placeholder for every byte that cannot be known, and its
+    // outcome is Salvaged. Otherwise it stays as it was written.
+    void SetSalvage(bool on, std::uint8_t placeholder = '?') {
+        salvage_ = on;
+        placeholder_ = placeholder;
+    }
+    // Forgets the entries and closes the file, abandoning an entry left open.
+    void CloseArchive(bool discard) noexcept;
+
+    // Installed by the caller right before OpenArchive and removed after it.
+    void SetOpenProgressListener(OpenProgressListener listener) {
+        listener_ = std::move(listener);
+    }
+
+    bool DecompressFailed = false;
+
+private:
+    bool OpenEntry(std::size_t index);
+    std::size_t ReadEntryData(std::uint8_t* buffer, std::size_t size);
+    // Sets the file's time, closes it and ends the entry (checking its data
+    // descriptor).
+    bool CloseEntry(platform::File& output);
+    void AbandonEntry() noexcept;
+
+    // The decoding loop of an opened entry, into the output file.
+    void WriteEntryData(platform::File& output, CAutoBuffer& buffer, std::size_t bufferSize);
+    // Empties the output and starts the entry's data again, with its own decoder.
+    void RestartEntryData(platform::File& output);
+    void StartDecoding(bool fast);
+    bool FinishEntry(platform::File& output);
+    // With salvage on, rewrites the output of a deflated entry whose outcome
+    // says it is damaged, when salvage finds where; see SetSalvage.
+    void SalvageIfDamaged(const CFileHeader& entry, platform::File& output);
+    bool Skip(std::string why);
+    bool NotCreated(std::string why);
+    const platform::Folder& OutputFolder(const std::filesystem::path& destinationFolder,
+                                         const std::filesystem::path& relative);
+
+    EntryNameDecoder names_;
+    CZipStorage storage_;
+    CCentralDir centralDir_;
+    CZipInternalInfo info_;
+    OpenProgressListener listener_;
+    DecoderLimits limits_;
+    std::unique_ptr<EntryDecoder> decoder_;
+    ExtractionOutcome outcome_;
+    ExtractionOutcome::Kind failure_ = ExtractionOutcome::Kind::DamagedData;
+    bool extracting_ = false;
+    bool fastInflate_ = true;
+    bool salvage_ = false;
+    std::uint8_t placeholder_ = '?';
+    std::size_t opened_ = 0;
+    bool untilStreamEnd_ = false;
+    std::time_t entryTime_ = 0;
+    // The block each entry's data is decoded into before it is written.
+    CAutoBuffer outputBuffer_;
+    // Output folders by path, while the archive is open.
+    std::unordered_map<std::string, platform::Folder> outputFolders_;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,53 @@
+#include "engine/records/entry_path.h"
+
+#include <algorithm>
+
+#include "platform/filesystem.h"
+
+namespace kelvaro {
+namespace {
+
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string WithoutControlBytes(std::string_view component) {
+    std::string clean(component);
+    std::replace_if(
+        clean.begin(), clean.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, '_');
+    return clean;
+}
+
+}  // namespace
+
+EntryOutputPath RelativeOutputPath(std::string_view name) {
+    if (name.size() >= 2 && IsDriveLetter(name[0]) && name[1] == ':') name.remove_prefix(2);
+    while (!name.empty() && name.front() == '\\') name.remove_prefix(1);
+
+    EntryOutputPath result;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find('\\', start), name.size());
+        const std::string_view component = name.substr(start, end - start);
+        if (component == "..") {
+            result.leavesFolder = true;
+        } else if (!component.empty() && component != ".") {
+            result.relative /= WithoutControlBytes(component);
+        }
+        start = end + 1;
+    }
+    // A name ending in a separator names a folder, which no file can replace.
+    if (!name.empty() && name.back() == '\\' && !result.relative.empty()) result.relative /= "";
+    return result;
+}
+
+bool ForceDirectory(const std::filesystem::path& folder) {
+    const std::filesystem::path trimmed =
+        folder.has_filename() ? folder : folder.parent_path();
+    if (trimmed.empty() || trimmed == trimmed.root_path() || platform::IsDirectory(trimmed)) {
+        return true;
+    }
+    if (!ForceDirectory(trimmed.parent_path())) return false;
+    return platform::MakeDirectory(trimmed) || platform::IsDirectory(trimmed);
+}
+
+}  // namespace kelvaro

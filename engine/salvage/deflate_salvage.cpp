@@ -1,0 +1,242 @@
+#include "engine/salvage/deflate_salvage.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/decoders/bit_reader.h"
+#include "engine/salvage/raw_inflater.h"
+#include "engine/salvage/salvage_plan.h"
+
+namespace kelvaro {
+
+namespace {
+
+constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr std::size_t kWindowBytes = 32 * 1024;
+// What an unknown byte reads as in the two decodings after damage.
+constexpr std::uint8_t kLowFill = 0x00;
+constexpr std::uint8_t kHighFill = 0xff;
+
+// The end of a damaged block as a stream of its own: the block's header,
+// marked final, then its symbols from where they were found again.
+std::vector<std::uint8_t> SpliceBlockTail(CompressedSource& source, const SalvagePiece& piece) {
+    BitReader reader(source);
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t filled = 0;  // bits
+    const auto append = [&](std::uint64_t from, std::uint64_t to) {
+        for (std::uint64_t bit = from; bit < to;) {
+            const unsigned count = static_cast<unsigned>(std::min<std::uint64_t>(16, to - bit));
+            reader.Seek(bit);
+            std::uint32_t value = reader.Take(count);
+            if (bit == piece.headerBit) value |= 1;  // the final-block flag
+            for (unsigned i = 0; i < count; ++i, ++filled) {
+                if (filled % 8 == 0) bytes.push_back(0);
+                bytes.back() =
+                    static_cast<std::uint8_t>(bytes.back() | ((value >> i) & 1) << (filled % 8));
+            }
+            bit += count;
+        }
+    };
+    append(piece.headerBit, piece.headerEnd);
+    append(piece.beginBit, piece.endBit);
+    return bytes;
+}
+
+// Whether the bytes after damage can be put at their true offsets: when
+// there is one damaged stretch with bytes after it, its length is what the
+// entry's size leaves over; with more, how the rest divides is unknown.
+std::optional<std::uint64_t> KnownGapLength(const SalvagePlan& plan,
+                                            const std::optional<std::uint64_t>& size) {
+    std::uint64_t decoded = 0;
+    unsigned innerGaps = 0;
+    for (std::size_t i = 0; i < plan.pieces.size(); ++i) {
+        const SalvagePiece& piece = plan.pieces[i];
+        if (piece.kind == SalvagePiece::Kind::Decoded) decoded += piece.length;
+        if (piece.kind == SalvagePiece::Kind::Damaged) {
+            if (i + 1 == plan.pieces.size())
+                return innerGaps == 0 ? std::optional<std::uint64_t>(0) : std::nullopt;
+            ++innerGaps;
+        }
+    }
+    if (innerGaps == 0) return 0;
+    if (innerGaps > 1 || !size || *size < decoded) return std::nullopt;
+    return *size - decoded;
+}
+
+class Salvager {
+  public:
+    Salvager(CompressedSource& source, const SalvageOptions& options, SalvageSink& sink)
+        : source_(source),
+          options_(options),
+          sink_(sink),
+          low_(kChunkBytes),
+          high_(kChunkBytes),
+          lowWindow_(kWindowBytes, kLowFill),
+          highWindow_(kWindowBytes, kHighFill) {}
+
+    SalvageReport Run(const SalvagePlan& plan) {
+        report_.damageFound = plan.damageFound;
+        report_.searchCut = plan.searchCut;
+        const std::optional<std::uint64_t> gapLength =
+            KnownGapLength(plan, options_.uncompressedSize);
+        report_.positionsKnown = gapLength.has_value();
+        for (const SalvagePiece& piece : plan.pieces) {
+            if (piece.kind == SalvagePiece::Kind::Damaged) {
+                AddDamage(piece, gapLength);
+            } else if (!piece.afterDamage) {
+                report_.decodedBeforeDamage = DecodeFromStart(piece.length);
+            } else if (piece.headerEnd != 0) {
+                const std::vector<std::uint8_t> block = SpliceBlockTail(source_, piece);
+                MemorySource blockSource(block);
+                DecodeAfterDamage(blockSource, 0, piece.length);
+            } else {
+                DecodeAfterDamage(source_, piece.beginBit, piece.length);
+            }
+        }
+        return report_;
+    }
+
+  private:
+    void AddDamage(const SalvagePiece& piece, const std::optional<std::uint64_t>& gapLength) {
+        DamagedRange range{piece.beginBit / 8, (piece.endBit + 7) / 8, report_.bytesWritten,
+                           report_.bytesWritten};
+        const bool atEnd = piece.endBit >= source_.Size() * 8;
+        if (atEnd) {
+            // Nothing follows: the file ends with its last sound byte.
+            if (report_.positionsKnown && options_.uncompressedSize &&
+                *options_.uncompressedSize > range.outputBegin) {
+                range.outputEnd = *options_.uncompressedSize;
+            }
+        } else if (gapLength) {
+            WritePlaceholders(*gapLength);
+            range.outputEnd = report_.bytesWritten;
+        } else {
+            // What came before the bytes that follow is unknown, all of it.
+            std::fill(lowWindow_.begin(), lowWindow_.end(), kLowFill);
+            std::fill(highWindow_.begin(), highWindow_.end(), kHighFill);
+        }
+        report_.damagedRanges.push_back(range);
+    }
+
+    std::uint64_t DecodeFromStart(std::uint64_t length) {
+        RawInflater inflater(source_, 0, {});
+        std::uint64_t written = 0;
+        while (written < length) {
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, length - written));
+            const std::size_t got = inflater.Produce(std::span(low_).first(want));
+            Emit(std::span(low_).first(got), {});
+            written += got;
+            if (got < want) {
+                report_.positionsKnown = false;  // zlib stopped before the walk did
+                break;
+            }
+        }
+        return written;
+    }
+
+    // Decodes twice, with every unknown byte of the window (all of it when
+    // the damage's length is unknown) read as two different values: a byte
+    // that comes out differently was copied from an unknown one. Once a whole
+    // window of known bytes has come out, nothing later can reach back to
+    // the unknown, and one decoder goes on alone.
+    void DecodeAfterDamage(CompressedSource& source, std::uint64_t beginBit, std::uint64_t length) {
+        RawInflater low(source, beginBit, lowWindow_);
+        std::optional<RawInflater> high(std::in_place, source, beginBit, highWindow_);
+        std::uint64_t knownRun = 0;
+        std::uint64_t written = 0;
+        while (written < length) {
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, length - written));
+            std::size_t got = low.Produce(std::span(low_).first(want));
+            if (high) {
+                got = std::min(got, high->Produce(std::span(high_).first(got)));
+                for (std::size_t i = 0; i < got; ++i) {
+                    knownRun = low_[i] != high_[i] ? 0 : knownRun + 1;
+                }
+                if (knownRun >= kWindowBytes) high.reset();
+                Emit(std::span(low_).first(got), std::span(high_).first(got));
+            } else {
+                Emit(std::span(low_).first(got), {});
+            }
+            written += got;
+            if (got < want) {
+                report_.positionsKnown = false;
+                break;
+            }
+        }
+    }
+
+    void WritePlaceholders(std::uint64_t count) {
+        std::fill(low_.begin(), low_.end(), kLowFill);
+        std::fill(high_.begin(), high_.end(), kHighFill);
+        while (count > 0) {
+            const std::size_t n =
+                static_cast<std::size_t>(std::min<std::uint64_t>(count, kChunkBytes));
+            Emit(std::span(low_).first(n), std::span(high_).first(n));
+            count -= n;
+        }
+    }
+
+    // Writes bytes decoded after damage, or from the start when high is
+    // empty: where low and high differ the byte is unknown and a placeholder
+    // is written. Both windows keep the last 32 KiB of the output as each
+    // decoding sees it.
+    void Emit(std::span<std::uint8_t> low, std::span<const std::uint8_t> high) {
+        if (low.empty()) return;
+        Remember(lowWindow_, low);
+        Remember(highWindow_, high.empty() ? low : high);
+        if (!high.empty()) {
+            const bool afterDamage = !report_.damagedRanges.empty();
+            for (std::size_t i = 0; i < low.size(); ++i) {
+                if (low[i] != high[i]) {
+                    low[i] = options_.placeholder;
+                    ++report_.placeholders;
+                } else if (afterDamage) {
+                    ++report_.recoveredAfterDamage;
+                }
+            }
+        } else if (!report_.damagedRanges.empty()) {
+            report_.recoveredAfterDamage += low.size();
+        }
+        sink_.Write(low);
+        report_.bytesWritten += low.size();
+    }
+
+    static void Remember(std::vector<std::uint8_t>& window, std::span<const std::uint8_t> bytes) {
+        if (bytes.size() >= window.size()) {
+            std::copy(bytes.end() - static_cast<std::ptrdiff_t>(window.size()), bytes.end(),
+                      window.begin());
+            return;
+        }
+        std::copy(window.begin() + static_cast<std::ptrdiff_t>(bytes.size()), window.end(),
+                  window.begin());
+        std::copy(bytes.begin(), bytes.end(),
+                  window.end() - static_cast<std::ptrdiff_t>(bytes.size()));
+    }
+
+    CompressedSource& source_;
+    const SalvageOptions& options_;
+    SalvageSink& sink_;
+    std::vector<std::uint8_t> low_;
+    std::vector<std::uint8_t> high_;
+    std::vector<std::uint8_t> lowWindow_;
+    std::vector<std::uint8_t> highWindow_;
+    SalvageReport report_;
+};
+
+}  // namespace
+
+SalvageReport WriteSalvaged(CompressedSource& source, const SalvagePlan& plan,
+                            const SalvageOptions& options, SalvageSink& sink) {
+    return Salvager(source, options, sink).Run(plan);
+}
+
+SalvageReport SalvageDeflate(CompressedSource& source, const SalvageOptions& options,
+                             SalvageSink& sink) {
+    const SalvagePlan plan = PlanSalvage(source, {.knownDamaged = options.knownDamaged,
+                                                  .uncompressedSize = options.uncompressedSize});
+    return WriteSalvaged(source, plan, options, sink);
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,241 @@
+#include "engine/salvage/deflate_walker.h"
+
+#include <algorithm>
+#include <span>
+
+#include "engine/salvage/deflate_symbols.h"
+
+namespace kelvaro {
+
+namespace {
+
+// A literal, or a match shorter than the longest, repeated this many times
+// in a row is damage: a compressor writes a match instead of a literal run,
+// and a longest match instead of a run of shorter ones.
+constexpr unsigned kImplausibleRun = 64;
+// Run keys: literals are their byte, matches carry their length and distance
+// above bit 31, and a longest match never joins a run.
+constexpr std::uint32_t kMatchKey = std::uint32_t{1} << 31;
+constexpr std::uint32_t kNoRun = 0xffffffff;
+
+}  // namespace
+
+WalkResult DeflateWalker::Walk(std::uint64_t startBit, const WalkSettings& settings) {
+    WalkResult result;
+    reader_.Seek(startBit);
+    fromStreamStart_ = settings.fromStreamStart;
+    startBit_ = startBit;
+    output_ = 0;
+    symbols_ = 0;
+    runKey_ = kNoRun;
+    const std::uint64_t budgetEnd =
+        settings.budgetBits >= UINT64_MAX - startBit ? UINT64_MAX : startBit + settings.budgetBits;
+    const std::uint64_t confirmEnd = startBit + std::max<std::uint64_t>(settings.confirmBits, 1);
+    std::uint64_t lastBoundaryBit = startBit;
+    std::uint64_t lastBoundaryOutput = 0;
+    bool confirmArmed = false;
+
+    const auto finish = [&](WalkResult::Stop stop) {
+        result.stop = stop;
+        result.endBit = reader_.Position();
+        result.output = output_;
+        return result;
+    };
+    const auto damaged = [&] {
+        result.trustedBit = lastBoundaryBit;
+        result.trustedOutput = lastBoundaryOutput;
+        result.searchFromBit = lastBoundaryBit + 1;
+        return finish(WalkResult::Stop::Damaged);
+    };
+
+    for (;;) {
+        checkBit_ = std::min(
+            {reader_.TotalBits(), budgetEnd - 1, confirmArmed ? confirmEnd - 1 : UINT64_MAX});
+        const std::uint64_t blockFirstSymbol = symbols_;
+        const std::uint64_t blockStartBit = reader_.Position();
+        const std::uint64_t blockStartOutput = output_;
+        const bool final = reader_.Take(1) != 0;
+        const std::uint32_t type = reader_.Take(2);
+        if (!result.synced && type != 1) {
+            result.synced = true;
+            result.syncBit = blockStartBit;
+            result.syncOutput = output_;
+        }
+        const bool afterSync = result.synced;
+        BlockEnd end = BlockEnd::Error;
+        if (type == 0) {
+            end = SkipStored();
+        } else if (const HuffmanTable * literals, *distances;
+                   ReadCodes(type, literals, distances)) {
+            end = DecodeSymbols(*literals, *distances);
+        }
+        const std::uint64_t position = reader_.Position();
+        if (position > reader_.TotalBits()) {
+            // The data ends inside a block: the symbols that ended before it are sound.
+            const bool symbolsInBlock = symbols_ > blockFirstSymbol;
+            result.trustedBit = lastBoundaryBit;
+            result.trustedOutput = end == BlockEnd::Stopped && symbolsInBlock
+                                       ? recent_[(symbols_ - 1) & (recent_.size() - 1)].output
+                                       : lastBoundaryOutput;
+            result.searchFromBit = reader_.TotalBits();
+            return finish(WalkResult::Stop::Damaged);
+        }
+        if (end == BlockEnd::Error) return damaged();
+        if (end == BlockEnd::Implausible) {
+            MarkTrustedBeforeRun(result);
+            result.damageIsRun = true;
+            result.damagedBlockBit = blockStartBit;
+            return finish(WalkResult::Stop::Damaged);
+        }
+        if (end == BlockEnd::Stopped) {
+            return finish(position >= budgetEnd ? WalkResult::Stop::OverBudget
+                                                : WalkResult::Stop::Confirmed);
+        }
+        ++result.blocksEnded;
+        if (settings.blocks != nullptr) {
+            settings.blocks->push_back({blockStartBit, position, blockStartOutput,
+                                        symbols_ - blockFirstSymbol, final, type == 0});
+        }
+        result.longestBlockBits = std::max(result.longestBlockBits, position - blockStartBit);
+        const bool strong = type != 1 || position - blockStartBit >= settings.strongFixedBits;
+        if (strong && afterSync) ++result.strongBlocksEnded;
+        if (strong && !result.synced) {
+            result.synced = true;
+            result.syncBit = position;
+            result.syncOutput = output_;
+        }
+        if (final) {
+            // Should the stream end before the data does, the final block
+            // was misread and the damage lies within it or before.
+            result.trustedBit = lastBoundaryBit;
+            result.trustedOutput = lastBoundaryOutput;
+            result.searchFromBit = lastBoundaryBit + 1;
+            return finish(WalkResult::Stop::StreamEnd);
+        }
+        lastBoundaryBit = position;
+        lastBoundaryOutput = output_;
+        if (position >= budgetEnd) return finish(WalkResult::Stop::OverBudget);
+        if (settings.confirmBlocks != 0 && result.strongBlocksEnded >= settings.confirmBlocks) {
+            if (position >= confirmEnd) return finish(WalkResult::Stop::Confirmed);
+            confirmArmed = true;
+        }
+    }
+}
+
+bool DeflateWalker::ReadCodes(std::uint32_t type, const HuffmanTable*& literals,
+                              const HuffmanTable*& distances) {
+    if (type == 1) {
+        literals = &FixedLiteralTable();
+        distances = &FixedDistanceTable();
+        return true;
+    }
+    literals = &literals_;
+    distances = &distances_;
+    return type == 2 && ReadDynamicHeader();
+}
+
+DeflateWalker::BlockEnd DeflateWalker::SkipStored() {
+    reader_.AlignToByte();
+    const std::uint32_t length = reader_.Take(16);
+    const std::uint32_t complement = reader_.Take(16);
+    if ((length ^ complement) != 0xffff) return BlockEnd::Error;
+    reader_.Skip(length * 8);
+    output_ += length;
+    runKey_ = kNoRun;
+    return BlockEnd::Ended;
+}
+
+bool DeflateWalker::ReadDynamicHeader() {
+    const unsigned literalCount = reader_.Take(5) + 257;
+    const unsigned distanceCount = reader_.Take(5) + 1;
+    const unsigned codeLengthCount = reader_.Take(4) + 4;
+    if (literalCount > 286 || distanceCount > 30) return false;
+    std::array<std::uint8_t, 19> codeLengthLengths{};
+    for (unsigned i = 0; i < codeLengthCount; ++i) {
+        codeLengthLengths[kCodeLengthOrder[i]] = static_cast<std::uint8_t>(reader_.Take(3));
+    }
+    if (!ZlibAcceptsCode(codeLengthLengths, CodeKind::CodeLengths) ||
+        !codeLengths_.Build(codeLengthLengths)) {
+        return false;
+    }
+
+    const unsigned total = literalCount + distanceCount;
+    unsigned filled = 0;
+    while (filled < total) {
+        const HuffmanTable::Entry entry = codeLengths_.Lookup(reader_.Peek());
+        reader_.Skip(entry.length);
+        unsigned repeat = 1;
+        std::uint8_t value = static_cast<std::uint8_t>(entry.symbol);
+        if (entry.symbol == 16) {
+            if (filled == 0) return false;
+            value = lengths_[filled - 1];
+            repeat = 3 + reader_.Take(2);
+        } else if (entry.symbol == 17) {
+            value = 0;
+            repeat = 3 + reader_.Take(3);
+        } else if (entry.symbol == 18) {
+            value = 0;
+            repeat = 11 + reader_.Take(7);
+        }
+        if (filled + repeat > total) return false;
+        std::fill_n(lengths_.begin() + filled, repeat, value);
+        filled += repeat;
+    }
+    if (reader_.PastEnd()) return false;
+    if (lengths_[256] == 0) return false;  // a block that cannot end
+    const std::span<const std::uint8_t> all(lengths_.data(), total);
+    return ZlibAcceptsCode(all.first(literalCount), CodeKind::Literals) &&
+           ZlibAcceptsCode(all.subspan(literalCount), CodeKind::Distances) &&
+           literals_.Build(all.first(literalCount)) && distances_.Build(all.subspan(literalCount));
+}
+
+DeflateWalker::BlockEnd DeflateWalker::DecodeSymbols(const HuffmanTable& literals,
+                                                     const HuffmanTable& distances) {
+    for (;;) {
+        const std::uint64_t position = reader_.Position();
+        if (position > checkBit_) return BlockEnd::Stopped;
+        recent_[symbols_ & (recent_.size() - 1)] = {position, output_};
+        const DeflateSymbol symbol = ReadSymbol(reader_, literals, distances);
+        std::uint32_t key;
+        if (symbol.kind == DeflateSymbol::Kind::Literal) {
+            ++output_;
+            key = symbol.value;
+        } else if (symbol.kind == DeflateSymbol::Kind::Match) {
+            if (fromStreamStart_ && symbol.distance > output_) return BlockEnd::Error;
+            output_ += symbol.value;
+            key = symbol.value == 258 ? kNoRun
+                                      : kMatchKey | (symbol.value << 16) | (symbol.distance - 1);
+        } else {
+            return symbol.kind == DeflateSymbol::Kind::EndOfBlock ? BlockEnd::Ended
+                                                                  : BlockEnd::Error;
+        }
+        if (key != runKey_ || key == kNoRun) {
+            runKey_ = key;
+            runStartSymbol_ = symbols_;
+        } else if (symbols_ - runStartSymbol_ + 1 >= kImplausibleRun) {
+            return BlockEnd::Implausible;
+        }
+        ++symbols_;
+    }
+}
+
+void DeflateWalker::MarkTrustedBeforeRun(WalkResult& result) const {
+    const std::uint64_t runStartBit = recent_[runStartSymbol_ & (recent_.size() - 1)].bit;
+    result.trustedBit = startBit_;
+    result.trustedOutput = 0;
+    // The latest symbol that began far enough before the run to have read
+    // none of its bits; the ring still holds the symbols just before the run.
+    const std::uint64_t oldest = symbols_ >= recent_.size() ? symbols_ - recent_.size() + 1 : 0;
+    for (std::uint64_t symbol = runStartSymbol_; symbol-- > oldest;) {
+        const SymbolStart& start = recent_[symbol & (recent_.size() - 1)];
+        if (start.bit + kMostSymbolBits <= runStartBit) {
+            result.trustedBit = start.bit;
+            result.trustedOutput = start.output;
+            break;
+        }
+    }
+    result.searchFromBit = std::max(runStartBit, startBit_ + 1);
+    result.runStartBit = runStartBit;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,168 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/decoders/bit_reader.h"
+#include "engine/decoders/huffman_table.h"
+
+namespace kelvaro {
+
+// A block that a walk decoded to its end.
+struct WalkedBlock {
+    std::uint64_t beginBit = 0;     // its header
+    std::uint64_t endBit = 0;       // where the next block begins
+    std::uint64_t outputBegin = 0;  // bytes decoded before it
+    std::uint64_t symbols = 0;      // literals and matches, its end code not counted
+    bool final = false;
+    bool stored = false;
+};
+
+// How far a walk goes and when it may stop early.
+struct WalkSettings {
+    // The walk starts at the beginning of the stream: a distance reaching
+    // before its first byte is damage. Elsewhere the window before the start
+    // is unknown and any distance within 32 KiB is allowed.
+    bool fromStreamStart = false;
+    // The walk gives up once it has gone this many bits past its start.
+    std::uint64_t budgetBits = UINT64_MAX;
+    // When not 0: the walk stops as confirmed once this many strong blocks
+    // have ended cleanly and it has gone at least confirmBits past its start.
+    unsigned confirmBlocks = 0;
+    std::uint64_t confirmBits = 0;
+    // Strong blocks are those that random bits hardly ever pass for: dynamic
+    // and stored blocks, and fixed-Huffman blocks of at least this many bits.
+    std::uint64_t strongFixedBits = 0;
+    // When set, receives a WalkedBlock for every block that ends, in order.
+    std::vector<WalkedBlock>* blocks = nullptr;
+};
+
+struct WalkResult {
+    enum class Stop {
+        StreamEnd,   // the final block ended at endBit
+        Damaged,     // see trustedBit, trustedOutput and searchFromBit
+        Confirmed,   // the confirmation settings were met
+        OverBudget,  // the budget ran out first
+    };
+    Stop stop = Stop::Damaged;
+    std::uint64_t endBit = 0;  // where the walk stopped
+    std::uint64_t output = 0;  // bytes decoded from the start of the walk to endBit
+    // For Damaged: the bytes up to trustedOutput (ending at trustedBit) are
+    // sound; the next block, if any, starts at or after searchFromBit. For
+    // StreamEnd: the same, taken at the start of the final block, for when the
+    // stream ends before the data does.
+    std::uint64_t trustedBit = 0;
+    std::uint64_t trustedOutput = 0;
+    std::uint64_t searchFromBit = 0;
+    // The damage showed as a run of one symbol (a zeroed or overwritten
+    // stretch) starting at runStartBit, inside the Huffman-coded block whose
+    // header starts at damagedBlockBit.
+    bool damageIsRun = false;
+    // The longest block that ended in the walk, in bits.
+    std::uint64_t longestBlockBits = 0;
+    std::uint64_t damagedBlockBit = 0;
+    std::uint64_t runStartBit = 0;
+    unsigned blocksEnded = 0;
+    // Strong blocks that began at or after the sync point and have ended.
+    unsigned strongBlocksEnded = 0;
+    // The first point of the walk that is surely a block boundary of the
+    // stream: the start of the first dynamic or stored block, or the end of
+    // the first strong fixed-Huffman block. Fixed codes decoded from a wrong
+    // bit fall into step with the real symbols within a few of them, so a
+    // walk may open with a fixed block that never was, which then runs on
+    // into a real one; the start of a fixed block proves nothing.
+    bool synced = false;
+    std::uint64_t syncBit = 0;
+    std::uint64_t syncOutput = 0;
+};
+
+// Walks deflate blocks at the level of their symbols, without producing
+// bytes: it checks every header and code as zlib would, counts the bytes
+// each block makes and finds where the data stops being deflate. It also
+// treats as damage a run of one literal or one short match repeated many
+// times, which no LZ77 compressor writes but which a stretch of zeroed or
+// overwritten data decodes to without any error.
+// The sound end of a block whose middle was overwritten: from syncBit, its
+// symbols decode as they were written up to its end, where the next block
+// begins; they make length bytes.
+struct BlockTail {
+    std::uint64_t blockBit = 0;   // the block's header
+    std::uint64_t headerEnd = 0;  // its first symbol
+    std::uint64_t syncBit = 0;
+    std::uint64_t endBit = 0;
+    std::uint64_t length = 0;
+};
+
+class DeflateWalker {
+  public:
+    explicit DeflateWalker(BitReader& reader) : reader_(reader) {}
+
+    WalkResult Walk(std::uint64_t startBit, const WalkSettings& settings);
+
+    // After damage that showed as a run (see WalkResult), finds the symbols
+    // of the damaged block that follow the run and end exactly at
+    // nextBlockBit. Nothing when they cannot be found for sure, or when the
+    // block would be far longer than any before it: the run then most likely
+    // covered its end and the start of the next, whose symbols, decoded with
+    // this block's codes, come out nearly right when the data is alike.
+    std::optional<BlockTail> FindBlockTail(const WalkResult& damage, std::uint64_t nextBlockBit);
+
+    // A cheap test of whether a block may start at bit, for the search over
+    // every bit: false when its header, or a chain of fixed-Huffman blocks
+    // from it, cannot be deflate. A walk must confirm what passes.
+    bool MayStartBlock(std::uint64_t bit);
+
+  private:
+    enum class BlockEnd { Ended, Error, Implausible, Stopped };
+    // The codes of a Huffman-coded block of the given type, whose header has
+    // been read up to its type; false for a stored block or a bad header.
+    bool ReadCodes(std::uint32_t type, const HuffmanTable*& literals,
+                   const HuffmanTable*& distances);
+    struct SymbolStart {
+        std::uint64_t bit;
+        std::uint64_t output;
+    };
+
+    bool ReadDynamicHeader();
+    BlockEnd DecodeSymbols(const HuffmanTable& literals, const HuffmanTable& distances);
+    BlockEnd SkipStored();
+    void MarkTrustedBeforeRun(WalkResult& result) const;
+    // Where the fixed-Huffman symbols that start at bit end with the block's
+    // end code, or nothing when an invalid code comes first. Remembered for
+    // every symbol start on the way: decodings from nearby bits fall into
+    // step with each other after a few symbols, so the search decodes each
+    // symbol of the data about once instead of once per bit before it.
+    std::optional<std::uint64_t> FixedBlockEnd(std::uint64_t bit);
+    bool MayBeDynamicHeader();
+
+    struct KnownEnd {
+        std::uint64_t key = 0;  // the symbol's bit + 1; 0: empty
+        std::uint64_t end = 0;  // kNoEnd: an invalid code comes first
+    };
+    std::vector<KnownEnd> fixedEnds_;
+    std::vector<std::uint64_t> fixedPath_;
+
+    BitReader& reader_;
+    // Roots as long as the longest codes: one lookup per code, which the
+    // search over every bit needs more than small tables.
+    HuffmanTable codeLengths_{7, 19};
+    HuffmanTable literals_{HuffmanTable::kMaxCodeLength, 286};
+    HuffmanTable distances_{HuffmanTable::kMaxCodeLength, 30};
+    std::vector<std::uint8_t> lengths_ = std::vector<std::uint8_t>(286 + 30);
+
+    // State of the walk in progress.
+    bool fromStreamStart_ = false;
+    std::uint64_t startBit_ = 0;
+    std::uint64_t output_ = 0;
+    std::uint64_t checkBit_ =
+        0;  // past it, the budget, the confirmation or the data end is looked at
+    std::uint64_t symbols_ = 0;
+    std::array<SymbolStart, 128>
+        recent_{};  // the starts of the last symbols, by symbols_ modulo 128
+    std::uint32_t runKey_ = 0;
+    std::uint64_t runStartSymbol_ = 0;
+};
+
+}  // namespace kelvaro

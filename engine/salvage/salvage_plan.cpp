@@ -1,0 +1,183 @@
+#include "engine/salvage/salvage_plan.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "engine/decoders/bit_reader.h"
+#include "engine/salvage/deflate_walker.h"
+
+namespace kelvaro {
+
+namespace {
+
+// A candidate is confirmed once two strong blocks after its sync point have
+// ended cleanly and the walk has gone this far, or once a strong block ends
+// the stream at the end of the data. Random bits pass as a short
+// fixed-Huffman block every few hundred bits and as the start of the next
+// often enough, so short fixed blocks do not count; a false one of this
+// length practically never occurs.
+constexpr unsigned kConfirmBlocks = 2;
+constexpr std::uint64_t kConfirmBits = 4096;
+constexpr std::uint64_t kStrongFixedBits = 16384;
+// The most a candidate's walk may read: a few blocks of any common compressor.
+constexpr std::uint64_t kCandidateBudgetBits = std::uint64_t{4} << 20;
+// The search's work, in bits walked, per bit of data searched, and a floor
+// for small entries; past it the search gives up.
+constexpr std::uint64_t kSearchWorkPerBit = 512;
+constexpr std::uint64_t kSearchWorkFloor = std::uint64_t{1} << 26;
+
+// The symbols zlib's deflate puts in every block but the last: it ends a
+// block when its buffer of symbols is full, which at the default memLevel of 8
+// holds 16383 of them (literals and matches; the end code is not one). Blocks
+// that a flush ends, or that another encoder writes, hold other counts.
+constexpr unsigned kAgreeingBlocks = 3;
+
+// The block in which a stream that decodes cleanly to its end, yet is known to
+// be damaged, most likely holds its fault, judged by the blocks' symbol
+// counts: when at least kAgreeingBlocks Huffman-coded blocks before the last
+// share one count and exactly one other block before the last holds a
+// different count, that one was misread (a flipped bit threw its codes out of
+// step, or turned one code into one of another length). A last block with more
+// symbols than the shared count is misread as well, if no other block
+// differs. Limits: a fault that keeps every count (one literal turned into
+// another of the same code length, a changed extra bit) is not placed;
+// encoders other than zlib, and zlib with flushes or another memLevel, may
+// leave no common count or more than one block apart, and then nothing is
+// placed. Stored blocks carry no symbol count and are left out.
+std::optional<std::size_t> SuspectBlockBySymbolCount(const std::vector<WalkedBlock>& blocks) {
+    std::map<std::uint64_t, unsigned> countsSeen;
+    for (const WalkedBlock& block : blocks) {
+        if (!block.final && !block.stored) ++countsSeen[block.symbols];
+    }
+    if (countsSeen.empty()) return std::nullopt;
+    const auto common =
+        std::max_element(countsSeen.begin(), countsSeen.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (common->second < kAgreeingBlocks) return std::nullopt;
+    std::optional<std::size_t> suspect;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const WalkedBlock& block = blocks[i];
+        if (block.stored) continue;
+        const bool differs =
+            block.final ? block.symbols > common->first : block.symbols != common->first;
+        if (!differs) continue;
+        if (suspect) return std::nullopt;  // two blocks apart: no telling which
+        suspect = i;
+    }
+    return suspect;
+}
+
+class Planner {
+  public:
+    explicit Planner(CompressedSource& source)
+        : reader_(source),
+          walker_(reader_),
+          workLimit_(kSearchWorkFloor + reader_.TotalBits() * kSearchWorkPerBit) {}
+
+    SalvagePlan Plan(const SalvageClues& clues) {
+        std::uint64_t startBit = 0;
+        std::vector<WalkedBlock> blocks;
+        WalkResult walk = walker_.Walk(0, WalkSettings{.fromStreamStart = true, .blocks = &blocks});
+        if (walk.stop == WalkResult::Stop::StreamEnd && EndsTheData(walk.endBit)) {
+            const bool damaged = clues.knownDamaged ||
+                                 (clues.uncompressedSize && *clues.uncompressedSize != walk.output);
+            if (damaged) PlaceSilentDamage(walk, blocks);
+            if (!plan_.damageFound) AddDecoded(0, walk.endBit, walk.output);
+            return std::move(plan_);
+        }
+        for (;;) {
+            if (walk.stop == WalkResult::Stop::StreamEnd && EndsTheData(walk.endBit)) {
+                AddDecoded(startBit, walk.endBit, walk.output);
+                return std::move(plan_);
+            }
+            AddDecoded(startBit, walk.trustedBit, walk.trustedOutput);
+            plan_.damageFound = true;
+            const std::optional<std::uint64_t> next = FindNextBlock(walk.searchFromBit);
+            const std::optional<BlockTail> tail =
+                next ? walker_.FindBlockTail(walk, *next) : std::nullopt;
+            const std::uint64_t damageEnd =
+                tail ? tail->syncBit : next.value_or(reader_.TotalBits());
+            plan_.pieces.push_back(
+                {SalvagePiece::Kind::Damaged, walk.trustedBit, damageEnd, 0, false});
+            if (!next) return std::move(plan_);
+            if (tail && tail->length > 0) {
+                plan_.pieces.push_back({SalvagePiece::Kind::Decoded, tail->syncBit, tail->endBit,
+                                        tail->length, true, tail->blockBit, tail->headerEnd});
+            }
+            startBit = *next;
+            walk = walker_.Walk(startBit, WalkSettings{});
+        }
+    }
+
+  private:
+    // A stream that decodes cleanly but is damaged: the suspect block, when
+    // its symbol count gives it away, is salvaged as damage of unknown
+    // content between the sound blocks around it.
+    void PlaceSilentDamage(const WalkResult& walk, const std::vector<WalkedBlock>& blocks) {
+        const std::optional<std::size_t> suspect = SuspectBlockBySymbolCount(blocks);
+        if (!suspect) return;
+        const WalkedBlock& block = blocks[*suspect];
+        plan_.damageFound = true;
+        plan_.placedBySymbolCounts = true;
+        AddDecoded(0, block.beginBit, block.outputBegin);
+        if (block.final) {
+            plan_.pieces.push_back(
+                {SalvagePiece::Kind::Damaged, block.beginBit, reader_.TotalBits(), 0, false});
+            return;
+        }
+        plan_.pieces.push_back(
+            {SalvagePiece::Kind::Damaged, block.beginBit, block.endBit, 0, false});
+        const std::uint64_t outputAfter = blocks[*suspect + 1].outputBegin;
+        AddDecoded(block.endBit, walk.endBit, walk.output - outputAfter);
+    }
+
+    bool EndsTheData(std::uint64_t endBit) const {
+        return (endBit + 7) / 8 == reader_.TotalBits() / 8;
+    }
+
+    void AddDecoded(std::uint64_t beginBit, std::uint64_t endBit, std::uint64_t length) {
+        if (length == 0) return;
+        plan_.pieces.push_back(
+            {SalvagePiece::Kind::Decoded, beginBit, endBit, length, !plan_.pieces.empty()});
+    }
+
+    // The sync point of the first candidate that is confirmed.
+    std::optional<std::uint64_t> FindNextBlock(std::uint64_t fromBit) {
+        const WalkSettings candidate{.budgetBits = kCandidateBudgetBits,
+                                     .confirmBlocks = kConfirmBlocks,
+                                     .confirmBits = kConfirmBits,
+                                     .strongFixedBits = kStrongFixedBits};
+        for (std::uint64_t bit = fromBit; bit + 3 <= reader_.TotalBits(); ++bit) {
+            if (work_ > workLimit_) {
+                plan_.searchCut = true;
+                return std::nullopt;
+            }
+            if (!walker_.MayStartBlock(bit)) continue;
+            const WalkResult walk = walker_.Walk(bit, candidate);
+            work_ += walk.endBit - bit + 1;
+            if (Confirms(walk)) return walk.syncBit;
+        }
+        return std::nullopt;
+    }
+
+    bool Confirms(const WalkResult& walk) const {
+        return walk.stop == WalkResult::Stop::Confirmed ||
+               (walk.stop == WalkResult::Stop::StreamEnd && EndsTheData(walk.endBit) &&
+                walk.strongBlocksEnded > 0);
+    }
+
+    BitReader reader_;
+    DeflateWalker walker_;
+    SalvagePlan plan_;
+    std::uint64_t work_ = 0;
+    std::uint64_t workLimit_;
+};
+
+}  // namespace
+
+SalvagePlan PlanSalvage(CompressedSource& source, const SalvageClues& clues) {
+    return Planner(source).Plan(clues);
+}
+
+}  // namespace kelvaro

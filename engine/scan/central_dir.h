@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/records/entry_name_decoder.h"
+#include "engine/records/file_header.h"
+#include "engine/scan/open_progress.h"
+#include "engine/storage/auto_buffer.h"
+#include "engine/storage/zip_storage.h"
+
+namespace kelvaro {
+
+// The entry table of the open archive and the entry opened for extraction.
+class CCentralDir {
+public:
+    // Where an opened entry's data begins, and its sizes from there.
+    struct DataExtent {
+        std::uint64_t compressed = 0;
+        std::uint64_t uncompressed = 0;
+        std::uint64_t dataStart = 0;
+    };
+
+    CCentralDir(CZipStorage& storage, const EntryNameDecoder& names)
+        : storage_(storage), names_(names) {}
+
+    // Rebuilds the table of the archive just opened, in the repair mode in
+    // force now. Raises CZipException (bad archive) for a record cut by the end
+    // of the file, and passes on what the listener or the file raises.
+    void Read(const OpenProgressListener& listener);
+    void Clear() noexcept;
+    // Takes other's entries as they stand, without a scan.
+    void CopyEntries(const CCentralDir& other) { entries_ = other.entries_; }
+
+    std::size_t EntryCount() const noexcept { return entries_.size(); }
+    bool IsValidIndex(std::size_t index) const noexcept { return index < entries_.size(); }
+    const CFileHeader& operator[](std::size_t index) const { return entries_[index]; }
+
+    // Reads the entry's local header afresh and leaves the storage at the start
+    // of its data. Raises bad archive for a header or extra field cut by the
+    // end of the file.
+    DataExtent OpenFile(std::size_t index);
+    // Ends the opened entry; when it announced a data descriptor, the one after
+    // its data must agree with it, else bad archive.
+    void CloseFile();
+
+private:
+    std::uint64_t StoredLengthUpToNextHeader(std::uint64_t dataStart, bool zip64);
+
+    CZipStorage& storage_;
+    const EntryNameDecoder& names_;
+    std::vector<CFileHeader> entries_;
+    std::size_t opened_ = 0;
+    bool hasDescriptor_ = false;
+    CAutoBuffer localExtraField_;
+};
+
+}  // namespace kelvaro

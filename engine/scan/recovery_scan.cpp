@@ -1,0 +1,322 @@
+#include "engine/scan/recovery_scan.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+
+#include "engine/records/zip64_extra.h"
+
+namespace kelvaro {
+
+using zip::SaturatingAdd;
+
+RecoveryScan::RecoveryScan(ScanReader& reader, const EntryNameDecoder& names,
+                           const OpenProgressListener& listener, std::vector<CFileHeader>& table)
+    : reader_(reader),
+      names_(names),
+      listener_(listener),
+      table_(table),
+      length_(reader.Length()) {}
+
+void RecoveryScan::Run(RepairMode mode) {
+    if (mode == RepairMode::Advance) {
+        RunAdvance();
+    } else {
+        RunQuick();
+    }
+}
+
+void RecoveryScan::RunQuick() {
+    // The chain of local headers is walked twice: once to find where it ends,
+    // since the central directory is looked for after it, and once more with
+    // the names of the central headers at hand. Both walks read the same
+    // headers and give the same reports, so the second is a replay of what
+    // the first read, with the names matched.
+    ChainWalk chain = WalkLocalChain();
+    centralRecords_.reserve(chain.entries.size());
+    CentralNameScan();
+    ReplayWithNameMatching(chain);
+    centralRecords_.clear();
+}
+
+RecoveryScan::ChainWalk RecoveryScan::WalkLocalChain() {
+    ChainWalk chain;
+    nextReport_ = 0;
+    position_ = 0;
+    while (position_ < length_) {
+        const std::uint64_t found = FindWholeLocalHeader();
+        const std::uint64_t done = resume_;
+        const std::uint64_t reports =
+            Report(position_, std::min(found + 1, length_), ReportedDone::ResumePosition);
+        if (found >= length_) {
+            chain.trailing = {reports, done};
+            break;
+        }
+        chain.reportsBefore.push_back({reports, done});
+        EntryRead(found, chain.entries.emplace_back());
+        JumpPastLocalHeader(found);
+    }
+    return chain;
+}
+
+void RecoveryScan::ReplayWithNameMatching(ChainWalk& chain) {
+    const auto replay = [this](const ChainWalk::Reports& reports) {
+        if (!listener_) return;
+        for (std::uint64_t i = 0; i < reports.count; ++i) listener_(reports.done, length_);
+    };
+    table_.reserve(table_.size() + chain.entries.size());
+    for (std::size_t i = 0; i < chain.entries.size(); ++i) {
+        replay(chain.reportsBefore[i]);
+        CFileHeader& entry = table_.emplace_back(std::move(chain.entries[i]));
+        if (entry.fileNameLength <= zip::kMaxNameLength) MatchName(entry);
+    }
+    replay(chain.trailing);
+}
+
+void RecoveryScan::RunAdvance() {
+    // The entries at the local headers the scan finds are read as it finds
+    // them, so the file is not read a second time for them. Until the merge,
+    // they stand for offsets only: a reading that fails before it has no table.
+    try {
+        LocalOffsetScan();
+        CentralOffsetScan();
+    } catch (...) {
+        table_.clear();
+        throw;
+    }
+    ReadMergedOffsets();
+}
+
+std::uint64_t RecoveryScan::FindWholeLocalHeader() {
+    const std::uint64_t found = reader_.Find(position_, length_, zip::kLocalHeaderSignature);
+    // A header whose fixed part is cut by the end of the file is where a cut
+    // download ends: the scan ends there as at the end of the file, keeping
+    // what it found. Any later signature would be cut too.
+    return length_ - found < zip::kLocalHeaderSize ? length_ : found;
+}
+
+std::uint64_t RecoveryScan::Report(std::uint64_t from, std::uint64_t end, ReportedDone done) {
+    if (!listener_) return 0;
+    std::uint64_t reports = 0;
+    for (std::uint64_t at = std::max(from, nextReport_); at < end; at += 100) {
+        nextReport_ = at + 100;
+        ++reports;
+        listener_(done == ReportedDone::Position ? at : resume_, length_);
+    }
+    return reports;
+}
+
+void RecoveryScan::JumpPastLocalHeader(std::uint64_t position) {
+    position_ = SaturatingAdd(position + zip::kLocalHeaderSize + nameSkip_, dataSkip_);
+    resume_ = position_;
+}
+
+void RecoveryScan::JumpPastCentralHeader(std::uint64_t position) {
+    position_ = position + zip::kCentralHeaderSize + nameSkip_;
+    resume_ = position_;
+}
+
+void RecoveryScan::CentralNameScan() {
+    if (length_ < zip::kCentralScanTail) return;
+    const std::uint64_t limit = length_ - zip::kCentralScanTail + 1;
+    position_ = resume_;
+    while (position_ < limit) {
+        const std::uint64_t found = reader_.Find(position_, limit, zip::kCentralHeaderSignature);
+        if (found >= limit) break;
+        CentralNameRead(found);
+        JumpPastCentralHeader(found);
+    }
+}
+
+void RecoveryScan::LocalOffsetScan() {
+    nextReport_ = 0;
+    position_ = 0;
+    while (position_ < length_) {
+        const std::uint64_t found = FindWholeLocalHeader();
+        Report(position_, std::min(found + 1, length_), ReportedDone::Position);
+        if (found >= length_) break;
+        LocalOffsetRead(found);
+        JumpPastLocalHeader(found);
+    }
+}
+
+void RecoveryScan::CentralOffsetScan() {
+    nextReport_ = 0;
+    if (length_ < zip::kCentralScanTail) return;
+    const std::uint64_t limit = length_ - zip::kCentralScanTail + 1;
+    position_ = resume_;
+    while (position_ < limit) {
+        const std::uint64_t found = reader_.Find(position_, limit, zip::kCentralHeaderSignature);
+        Report(position_, std::min(found + 1, limit), ReportedDone::Position);
+        if (found >= limit) break;
+        CentralOffsetRead(found);
+        JumpPastCentralHeader(found);
+    }
+}
+
+void RecoveryScan::ReadMergedOffsets() {
+    // The scan found the local headers in file order, so they can be searched
+    // in place; only the positions that central headers add need a set.
+    std::unordered_set<std::uint64_t> added;
+    for (const CentralOffset& central : centralOffsets_) {
+        const std::uint64_t offset = central.offset;
+        if (FoundByLocalScan(central)) continue;
+        if (!added.insert(offset).second) continue;
+        // A header cut by the end of the file holds no entry; the others still do.
+        if (offset < length_ && length_ - offset < zip::kLocalHeaderSize) continue;
+        // Whatever stands at a position a central header names is read as a
+        // local header: its signature may be the damage that hid it from the scan.
+        EntryRead(offset, table_.emplace_back());
+    }
+    localOffsets_.clear();
+    centralOffsets_.clear();
+}
+
+std::string RecoveryScan::DecodeName(std::uint64_t at, std::uint16_t nameLength,
+                                     std::uint16_t extraLength, std::uint16_t flag) {
+    // One view for both: a second one could move the window under the first.
+    const auto bytes = reader_.View(at, std::size_t{nameLength} + extraLength);
+    const auto name = bytes.first(std::min<std::size_t>(nameLength, bytes.size()));
+    return names_.Decode(name, flag, bytes.subspan(name.size()));
+}
+
+bool RecoveryScan::FoundByLocalScan(const CentralOffset& central) const {
+    constexpr std::uint64_t k4GiB = std::uint64_t{1} << 32;
+    const auto found = [this](std::uint64_t offset) {
+        return std::binary_search(localOffsets_.begin(), localOffsets_.end(), offset);
+    };
+    if (central.wide) return found(central.offset);
+    for (std::uint64_t offset = central.offset; offset < length_; offset += k4GiB) {
+        if (found(offset)) return true;
+    }
+    return false;
+}
+
+const CFileHeader& RecoveryScan::EntryRead(std::uint64_t position, CFileHeader& entry) {
+    std::array<std::uint8_t, zip::kLocalHeaderSize> header{};
+    reader_.ReadRecord(position, header);
+    const std::uint8_t* h = header.data();
+    entry.versionNeeded = zip::Read16(h + zip::local::kVersionNeeded);
+    entry.flag = zip::Read16(h + zip::local::kFlag);
+    entry.method = zip::Read16(h + zip::local::kMethod);
+    entry.modTime = zip::Read16(h + zip::local::kTime);
+    entry.modDate = zip::Read16(h + zip::local::kDate);
+    entry.crc32 = zip::Read32(h + zip::local::kCrc);
+    entry.compressedSize = zip::Read32(h + zip::local::kCompressedSize);
+    entry.uncompressedSize = zip::Read32(h + zip::local::kUncompressedSize);
+    entry.fileNameLength = zip::Read16(h + zip::local::kNameLength);
+    entry.extraFieldLength = zip::Read16(h + zip::local::kExtraLength);
+    entry.localHeaderOffset = position;
+    ApplyLocalZip64(position, entry);
+
+    const bool named = entry.fileNameLength <= zip::kMaxNameLength;
+    nameSkip_ = named ? entry.fileNameLength : 0;
+    if (named) {
+        entry.fileName = DecodeName(position + zip::kLocalHeaderSize, entry.fileNameLength,
+                                    entry.extraFieldLength, entry.flag);
+        Lookback(position);
+    }
+    ResolveStreamedSizes(position, entry);
+    dataSkip_ = entry.compressedSize;
+    return entry;
+}
+
+void RecoveryScan::LocalOffsetRead(std::uint64_t position) {
+    const CFileHeader& entry = EntryRead(position, table_.emplace_back());
+    // Unlike the entry read, the offset read looks back before nameless headers too.
+    if (entry.fileNameLength > zip::kMaxNameLength) Lookback(position);
+    localOffsets_.push_back(position);
+}
+
+void RecoveryScan::CentralNameRead(std::uint64_t position) {
+    std::array<std::uint8_t, zip::kCentralHeaderSize> header{};
+    reader_.ReadRecord(position, header);
+    const std::uint16_t nameLength = zip::Read16(header.data() + zip::central::kNameLength);
+    if (nameLength > zip::kMaxNameLength) {
+        nameSkip_ = 0;
+        return;
+    }
+    nameSkip_ = nameLength;
+    std::string name = DecodeName(position + zip::kCentralHeaderSize, nameLength,
+                                  zip::Read16(header.data() + zip::central::kExtraLength),
+                                  zip::Read16(header.data() + zip::central::kFlag));
+    Lookback(position);
+    const zip::CentralSizes sizes = CentralSizesOf(position, header);
+    centralRecords_.push_back({sizes.compressedSize, nameLength, sizes.localHeaderOffset,
+                               sizes.wideOffset, std::move(name)});
+}
+
+void RecoveryScan::CentralOffsetRead(std::uint64_t position) {
+    std::array<std::uint8_t, zip::kCentralHeaderSize> header{};
+    reader_.ReadRecord(position, header);
+    nameSkip_ = zip::Read16(header.data() + zip::central::kNameLength);
+    const zip::CentralSizes sizes = CentralSizesOf(position, header);
+    centralOffsets_.push_back({sizes.localHeaderOffset, sizes.wideOffset});
+}
+
+void RecoveryScan::ApplyLocalZip64(std::uint64_t position, CFileHeader& entry) {
+    const auto block = zip::FindZip64Block(reader_.View(
+        position + zip::kLocalHeaderSize + entry.fileNameLength, entry.extraFieldLength));
+    entry.zip64 = block.has_value();
+    const bool marked =
+        entry.compressedSize == zip::kZip64Marker || entry.uncompressedSize == zip::kZip64Marker;
+    // A block too short for both sizes is damage: the 32-bit values stay.
+    if (marked && block && block->size() >= 16) {
+        entry.uncompressedSize = zip::Read64(block->data());
+        entry.compressedSize = zip::Read64(block->data() + 8);
+    }
+}
+
+zip::CentralSizes RecoveryScan::CentralSizesOf(
+    std::uint64_t position, std::span<const std::uint8_t, zip::kCentralHeaderSize> header) {
+    zip::CentralSizes sizes{zip::Read32(header.data() + zip::central::kUncompressedSize),
+                            zip::Read32(header.data() + zip::central::kCompressedSize),
+                            zip::Read32(header.data() + zip::central::kLocalHeaderOffset)};
+    const bool marked = sizes.uncompressedSize == zip::kZip64Marker ||
+                        sizes.compressedSize == zip::kZip64Marker ||
+                        sizes.localHeaderOffset == zip::kZip64Marker;
+    if (!marked) return sizes;
+    const std::uint16_t nameLength = zip::Read16(header.data() + zip::central::kNameLength);
+    const std::uint16_t extraLength = zip::Read16(header.data() + zip::central::kExtraLength);
+    if (const auto block = zip::FindZip64Block(
+            reader_.View(position + zip::kCentralHeaderSize + nameLength, extraLength))) {
+        zip::ApplyCentralZip64(*block, sizes);
+    }
+    return sizes;
+}
+
+void RecoveryScan::Lookback(std::uint64_t headerPosition) {
+    // A descriptor right before a header is the previous entry's: it only
+    // tells that this archive was written with descriptors.
+    if (headerPosition < zip::kDescriptorSize) return;
+    std::array<std::uint8_t, zip::kDescriptorSize> before{};
+    reader_.ReadRecord(headerPosition - zip::kDescriptorSize, before);
+    if (zip::Matches(before.data(), zip::kDescriptorSignature)) MarkDescriptorSeen();
+}
+
+void RecoveryScan::ResolveStreamedSizes(std::uint64_t headerPosition, CFileHeader& entry) {
+    if (!(entry.flag & zip::kFlagDataDescriptor) || entry.compressedSize != 0) return;
+    const std::uint64_t dataStart = headerPosition + zip::kLocalHeaderSize +
+                                    entry.fileNameLength + entry.extraFieldLength;
+    if (const auto descriptor = descriptors_.Find(reader_, dataStart, entry.zip64)) {
+        entry.crc32 = descriptor->crc32;
+        entry.compressedSize = descriptor->compressedSize;
+        entry.uncompressedSize = descriptor->uncompressedSize;
+    } else {
+        entry.sizesUnknown = true;
+    }
+}
+
+void RecoveryScan::MatchName(CFileHeader& entry) {
+    if (nextCentralRecord_ >= centralRecords_.size()) return;
+    CentralRecord& record = centralRecords_[nextCentralRecord_++];
+    const std::uint64_t position =
+        record.wideOffset ? entry.localHeaderOffset : entry.localHeaderOffset & 0xFFFFFFFF;
+    if (record.localHeaderOffset == position &&
+        record.compressedSize == entry.compressedSize &&
+        record.nameLength == entry.fileNameLength && record.name != entry.fileName) {
+        entry.fileName = std::move(record.name);
+    }
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "engine/extraction/zip_archive.h"
+#include "tests/engine/archive_test_support.h"
+#include "tests/support/salvage_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/zip_writer.h"
+
+namespace kelvaro {
+namespace {
+
+using Kind = ExtractionOutcome::Kind;
+
+class SalvageExtraction : public test::ExtractionFixture {
+  protected:
+    std::string Written() const { return test::ReadFile(out_ / "text.txt"); }
+
+    const std::string original_ = test::WordLines(600000, 12);
+    const std::string holed_ = test::ArchiveWithHole("text.txt", original_, 2000);
+};
+
+TEST_F(SalvageExtraction, OffByDefaultLeavesDamagedEntriesAsTheyWere) {
+    const ExtractionOutcome& outcome = Extract(holed_);
+    EXPECT_NE(outcome.kind, Kind::Salvaged);
+    EXPECT_FALSE(outcome.IsVerified());
+    EXPECT_EQ(outcome.placeholders, 0u);
+    EXPECT_TRUE(outcome.damagedRanges.empty());
+}
+
+TEST_F(SalvageExtraction, DamagedEntryIsSalvagedWithPlaceholdersAtTheirOffsets) {
+    archive_.SetSalvage(true, '#');
+    const ExtractionOutcome& outcome = Extract(holed_);
+    ASSERT_EQ(outcome.kind, Kind::Salvaged);
+    EXPECT_FALSE(outcome.IsVerified());
+    const std::string written = Written();
+    ASSERT_EQ(written.size(), original_.size());
+    EXPECT_EQ(outcome.bytesWritten, written.size());
+    EXPECT_EQ(outcome.computedCrc32, test::Crc32(written));
+    const test::PlaceholderComparison comparison =
+        test::CompareWithPlaceholders(written, original_, '#');
+    ASSERT_FALSE(comparison.firstWrong) << "at " << *comparison.firstWrong;
+    EXPECT_EQ(outcome.placeholders, comparison.placeholders);
+    EXPECT_GT(outcome.recoveredAfterDamage, 0u);
+    EXPECT_EQ(outcome.decodedBeforeDamage + outcome.recoveredAfterDamage + outcome.placeholders,
+              written.size());
+    EXPECT_TRUE(outcome.positionsKnown);
+    ASSERT_EQ(outcome.damagedRanges.size(), 1u);
+    EXPECT_NE(DescribeOutcome(outcome).find("salvaged: "), std::string::npos);
+}
+
+// The entry's data with one bit flipped at offset (from the start of its
+// compressed data). zlib decodes both fixtures' streams to their end without
+// an error: only the CRC-32 tells.
+std::string WithBitFlipped(const std::string& original, std::uint64_t offset) {
+    test::ZipWriter writer;
+    writer.Add("text.txt", original);
+    std::string archive = writer.Build();
+    archive[writer.LastLayout().data[0] + offset] ^= 0x10;
+    return archive;
+}
+
+// This flip throws the codes of its block out of step for a while: the block
+// ends with another number of symbols than the blocks around it, which zlib
+// filled to the same count. That block is salvaged as damage.
+TEST_F(SalvageExtraction, FlippedBitThatChangesItsBlocksSymbolCountIsSalvaged) {
+    constexpr std::uint64_t kFlip = 190627;
+    const std::string archive = WithBitFlipped(original_, kFlip);
+    ASSERT_EQ(Extract(archive).kind, Kind::CrcMismatch);
+
+    archive_.SetSalvage(true, '#');
+    const ExtractionOutcome& outcome = Extract(archive);
+    ASSERT_EQ(outcome.kind, Kind::Salvaged);
+    const std::string written = Written();
+    ASSERT_EQ(written.size(), original_.size());
+    const test::PlaceholderComparison comparison =
+        test::CompareWithPlaceholders(written, original_, '#');
+    ASSERT_FALSE(comparison.firstWrong) << "at " << *comparison.firstWrong;
+    EXPECT_EQ(outcome.placeholders, comparison.placeholders);
+    EXPECT_GT(outcome.decodedBeforeDamage, 0u);
+    EXPECT_GT(outcome.recoveredAfterDamage, 0u);
+    EXPECT_EQ(outcome.decodedBeforeDamage + outcome.recoveredAfterDamage + outcome.placeholders,
+              written.size());
+    EXPECT_TRUE(outcome.positionsKnown);
+    ASSERT_EQ(outcome.damagedRanges.size(), 1u);
+    EXPECT_LE(outcome.damagedRanges[0].compressedBegin, kFlip);
+    EXPECT_GT(outcome.damagedRanges[0].compressedEnd, kFlip);
+}
+
+// This flip changes bytes but leaves every block its symbol count (a literal
+// turned into another of the same code length, or a changed extra bit), and
+// nothing in the stream says where the damage lies. The entry stays a CRC
+// mismatch with zlib's bytes.
+TEST_F(SalvageExtraction, FlippedBitThatNothingPlacesStaysACrcMismatch) {
+    const std::string archive = WithBitFlipped(original_, 190620);
+    ASSERT_EQ(Extract(archive).kind, Kind::CrcMismatch);
+    const std::string asDecoded = Written();
+    ASSERT_NE(asDecoded, original_);
+
+    archive_.SetSalvage(true, '#');
+    const ExtractionOutcome& outcome = Extract(archive);
+    EXPECT_EQ(outcome.kind, Kind::CrcMismatch);
+    EXPECT_EQ(outcome.placeholders, 0u);
+    EXPECT_TRUE(outcome.damagedRanges.empty());
+    EXPECT_EQ(Written(), asDecoded);
+}
+
+TEST_F(SalvageExtraction, SoundEntryIsVerifiedWithSalvageOn) {
+    archive_.SetSalvage(true);
+    const ExtractionOutcome& outcome =
+        Extract(test::ZipWriter().Add("text.txt", original_).Build());
+    EXPECT_EQ(outcome.kind, Kind::Verified);
+    EXPECT_EQ(Written(), original_);
+}
+
+}  // namespace
+}  // namespace kelvaro
