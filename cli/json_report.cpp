@@ -16,6 +16,12 @@ Json PathOrNull(const std::filesystem::path& path) {
     return path.empty() ? Json(nullptr) : Json(path.native());
 }
 
+Json RangesJson(std::span<const ByteRange> ranges) {
+    Json list = Json::array();
+    for (const ByteRange& range : ranges) list.push_back({{"begin", range.begin}, {"end", range.end}});
+    return list;
+}
+
 Json SalvageJson(const ExtractionOutcome& outcome) {
     Json ranges = Json::array();
     for (const DamagedRange& range : outcome.damagedRanges) {
@@ -47,6 +53,8 @@ Json EntryJson(const SavedEntry& saved) {
         {"outcome", OutcomeName(outcome.kind)},
     };
     if (!outcome.detail.empty()) entry["detail"] = outcome.detail;
+    if (!outcome.notes.empty()) entry["notes"] = outcome.notes;
+    if (!outcome.unreadable.empty()) entry["unreadable"] = RangesJson(outcome.unreadable);
     if (outcome.kind == ExtractionOutcome::Kind::DamagedData)
         entry["damage_offset"] = outcome.damageOffset;
     if (outcome.kind == ExtractionOutcome::Kind::Salvaged) entry["salvage"] = SalvageJson(outcome);

@@ -12,6 +12,11 @@ const char* OutcomeName(ExtractionOutcome::Kind kind) noexcept {
         case Kind::DamagedData: return "damaged data";
         case Kind::Salvaged: return "salvaged";
         case Kind::MemoryLimit: return "memory limit";
+        case Kind::ExpansionLimit: return "expansion limit";
+        case Kind::ReadError: return "read error";
+        case Kind::WriteFailed: return "write failed";
+        case Kind::NotWritten: return "not written";
+        case Kind::NotFound: return "not found";
         case Kind::SkippedByRule: return "skipped";
         case Kind::Encrypted: return "encrypted";
         case Kind::UnsupportedMethod: return "unsupported method";
@@ -43,13 +48,26 @@ std::string DescribeOutcome(const ExtractionOutcome& outcome) {
         case Kind::MemoryLimit:
             text += ", " + std::to_string(outcome.bytesWritten) + " bytes written";
             break;
+        case Kind::ReadError:
+            for (const ByteRange& range : outcome.unreadable) {
+                text += " at bytes " + std::to_string(range.begin) + "-" +
+                        std::to_string(range.end) + " of the archive";
+            }
+            [[fallthrough]];
+        case Kind::ExpansionLimit:
+        case Kind::WriteFailed:
+            if (!outcome.detail.empty()) text += ": " + outcome.detail;
+            text += ", " + std::to_string(outcome.bytesWritten) + " bytes written";
+            break;
         case Kind::SkippedByRule:
+        case Kind::NotWritten:
         case Kind::NotCreated:
             if (!outcome.detail.empty()) text += ": " + outcome.detail;
             break;
         default:
             break;
     }
+    for (const std::string& note : outcome.notes) text += "; " + note;
     return text;
 }
 

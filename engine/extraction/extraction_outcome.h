@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/salvage/damaged_range.h"
+#include "engine/storage/byte_range.h"
 
 namespace kelvaro {
 
@@ -22,6 +23,11 @@ struct ExtractionOutcome {
         DamagedData,        // the decoder failed; what came before is written
         Salvaged,           // decoded past damage; placeholders stand for the bytes lost
         MemoryLimit,        // the stream asked for more memory than an entry may use
+        ExpansionLimit,     // stopped: without sizes, its output grew past the limit
+        ReadError,          // the archive could not be read inside its data (see unreadable)
+        WriteFailed,        // the output could not be written (the system's message in detail)
+        NotWritten,         // not tried: the destination had no room left
+        NotFound,           // a central record names it, and nothing of it was recovered
         SkippedByRule,      // passed over on purpose (see detail)
         Encrypted,          // cipher text: not written
         UnsupportedMethod,  // a compression method the engine does not know: not written
@@ -29,9 +35,16 @@ struct ExtractionOutcome {
     };
 
     Kind kind = Kind::NotCreated;
-    // Why, for SkippedByRule and NotCreated ("no name", "leaves the folder",
-    // "a link stands in the way"...); empty otherwise.
+    // Why, for SkippedByRule, NotCreated, ReadError, WriteFailed, NotWritten and
+    // ExpansionLimit ("no name", "a link stands in the way", the system's
+    // message...); empty otherwise.
     std::string detail;
+    // Witnesses that disagree without deciding the outcome, said in the
+    // report: a size field that the stream's end contradicts, an inner
+    // checksum that disagrees with a matching CRC-32.
+    std::vector<std::string> notes;
+    // For ReadError: the stretches of the archive file that could not be read.
+    std::vector<ByteRange> unreadable;
     std::filesystem::path outputPath;  // empty when nothing was created
     std::uint64_t bytesWritten = 0;
     std::uint32_t computedCrc32 = 0;  // of the bytes written
