@@ -22,20 +22,20 @@ bool DecodesInLittleMemory(std::uint16_t method) {
     }
 }
 
-bool WorthRunningAhead(const CFileHeader& entry) {
+bool WorthRunningAhead(const CFileHeader& entry, std::uint64_t runAheadSize) {
     return DecodesInLittleMemory(entry.method) && !(entry.flag & zip::kFlagEncrypted) &&
-           !entry.sizesUnknown &&
-           entry.compressedSize >= RunAheadExtraction::kRunAheadSize;
+           !entry.sizesUnknown && entry.compressedSize >= runAheadSize;
 }
 
 }  // namespace
 
 RunAheadExtraction::RunAheadExtraction(CZipArchive& archive,
                                        std::filesystem::path destinationFolder,
-                                       std::size_t bufferSize)
+                                       std::size_t bufferSize, std::uint64_t runAheadSize)
     : archive_(archive),
       destinationFolder_(std::move(destinationFolder)),
       bufferSize_(bufferSize),
+      runAheadSize_(runAheadSize),
       schedule_(archive.EntryCount(), [this](std::size_t index) { return Describe(index); }) {
     if (!AnyWorthRunningAhead()) return;
     copy_ = std::make_unique<CZipArchive>();
@@ -137,14 +137,14 @@ RunAheadSchedule::Entry RunAheadExtraction::Describe(std::size_t index) const {
     archive_.GetEntryInfo(index, entry);
     const EntryOutputPath target = RelativeOutputPath(entry.fileName);
     return {target.leavesFolder ? std::filesystem::path() : target.relative,
-            WorthRunningAhead(entry)};
+            WorthRunningAhead(entry, runAheadSize_)};
 }
 
 bool RunAheadExtraction::AnyWorthRunningAhead() const {
     CFileHeader entry;
     for (std::size_t index = 0; index < archive_.EntryCount(); ++index) {
         archive_.GetEntryInfo(index, entry);
-        if (WorthRunningAhead(entry)) return true;
+        if (WorthRunningAhead(entry, runAheadSize_)) return true;
     }
     return false;
 }

@@ -30,8 +30,10 @@ public:
     // saves.
     static constexpr std::uint64_t kRunAheadSize = 256 * 1024;
 
+    // runAheadSize: the size from which an entry is worth handing over; only
+    // the fuzzers set it lower, to reach the second thread with small inputs.
     RunAheadExtraction(CZipArchive& archive, std::filesystem::path destinationFolder,
-                       std::size_t bufferSize);
+                       std::size_t bufferSize, std::uint64_t runAheadSize = kRunAheadSize);
     RunAheadExtraction(const RunAheadExtraction&) = delete;
     RunAheadExtraction& operator=(const RunAheadExtraction&) = delete;
     // Waits for the entry running ahead, if any, to end.
@@ -62,6 +64,7 @@ private:
     CZipArchive& archive_;
     const std::filesystem::path destinationFolder_;
     const std::size_t bufferSize_;
+    const std::uint64_t runAheadSize_;
     std::mutex mutex_;
     std::condition_variable changed_;
     RunAheadSchedule schedule_;

@@ -1,14 +1,20 @@
 // Inputs that fuzzing the engine turned up, rebuilt here so that each stays fixed.
 #include <gtest/gtest.h>
 
-#include "tests/fuzz/fuzz_archive.h"
+#include "tests/fuzz/fuzz_targets.h"
 #include "tests/support/zip_writer.h"
 
 namespace kelvaro {
 namespace {
 
+// Every target that opens archives, on the same bytes.
 void Fuzz(const std::string& bytes) {
-    test::FuzzArchive({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    const std::span<const std::uint8_t> input{reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                              bytes.size()};
+    test::FuzzArchive(input);
+    test::FuzzSalvage(input);
+    test::FuzzRunAhead(input);
+    test::FuzzReport(input);
 }
 
 TEST(FuzzRegression, SmallArchivesSurviveEveryByteFlipped) {
