@@ -219,6 +219,8 @@ void CZipArchive::SalvageIfDamaged(const CFileHeader& entry, platform::File& out
     const std::uint64_t dataStart = info_.extent.dataStart;
     const std::uint64_t dataLength = std::min(
         info_.extent.compressed, fileLength > dataStart ? fileLength - dataStart : 0);
+    // Without data there is nothing to salvage: the outcome stays.
+    if (dataLength == 0) return;
     FileRangeSource source(storage_.File(), dataStart, dataLength);
     SalvageClues clues{.knownDamaged = true, .uncompressedSize = std::nullopt};
     if (!entry.sizesUnknown) clues.uncompressedSize = entry.uncompressedSize;
