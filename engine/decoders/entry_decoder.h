@@ -47,6 +47,11 @@ public:
     virtual ~EntryDecoder() = default;
     virtual DecodeStep Decode(std::span<const std::uint8_t> input,
                               std::span<std::uint8_t> output) = 0;
+    // Asked once the entry's data has ended and the last call brought
+    // nothing: whether the stream ended there. Formats that may hold several
+    // frames or streams in a row end only with the data, between two of them;
+    // the others say so by returning End, and answer false.
+    virtual bool EndsWhereDataEnds() const { return false; }
     // The CRC-32 of everything produced so far, for a decoder that computes
     // it as it goes (the extraction then need not); nothing otherwise.
     virtual std::optional<std::uint32_t> Crc32() const { return std::nullopt; }

@@ -1,7 +1,6 @@
 #include "engine/decoders/lzma_decoder.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/records/zip_format.h"
 
@@ -20,7 +19,7 @@ DecodeStep LzmaDecoder::Decode(std::span<const std::uint8_t> input,
     std::size_t headerUsed = 0;
     if (!started_) {
         headerUsed = std::min(kHeaderSize - headerFill_, input.size());
-        std::memcpy(header_.data() + headerFill_, input.data(), headerUsed);
+        std::copy_n(input.begin(), headerUsed, header_.data() + headerFill_);
         headerFill_ += headerUsed;
         if (headerFill_ < kHeaderSize) return {DecodeStep::Status::Progress, headerUsed, 0};
         const DecodeStep::Status status = Start();

@@ -4,14 +4,18 @@
 
 #include "engine/decoders/entry_decoder.h"
 #include "engine/decoders/memory_budget.h"
+#include "engine/decoders/next_member.h"
 
 struct ZSTD_DCtx_s;
 
 namespace kelvaro {
 
-// Methods 93 and 20 (the number first given to it): a Zstandard frame through
-// libzstd. The frame's window size sets what the library allocates, counted
-// against the entry's limit. End comes when the first frame ends.
+// Methods 93 and 20 (the number first given to it): Zstandard frames through
+// libzstd, one after another, skippable frames passed over. A frame's window
+// size sets what the library allocates, counted against the entry's limit.
+// The frames' own checksums are not checked: the entry's CRC-32 is. The data
+// ends where it does, between two frames, or with End where bytes that
+// begin no frame follow one.
 class ZstdDecoder final : public EntryDecoder {
 public:
     explicit ZstdDecoder(const DecoderLimits& limits);
@@ -19,6 +23,7 @@ public:
     ZstdDecoder& operator=(const ZstdDecoder&) = delete;
 
     DecodeStep Decode(std::span<const std::uint8_t> input, std::span<std::uint8_t> output) override;
+    bool EndsWhereDataEnds() const override { return betweenFrames_; }
 
 private:
     struct ContextFree {
@@ -28,6 +33,8 @@ private:
     // Declared before the context, which gives its blocks back to it.
     MemoryBudget budget_;
     std::unique_ptr<ZSTD_DCtx_s, ContextFree> context_;
+    NextMember next_;
+    bool betweenFrames_ = false;
 };
 
 }  // namespace kelvaro

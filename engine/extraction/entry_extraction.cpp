@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <optional>
 
 #include "engine/decoders/isal_inflate_decoder.h"
@@ -43,11 +44,36 @@ struct FileSink final : SalvageSink {
     std::uint64_t written = 0;
 };
 
-// A file that was read to its end: whole and matching, or not.
-Kind KindOfFinishedData(const CFileHeader& entry, const ExtractionOutcome& outcome) {
-    if (entry.sizesUnknown) return Kind::Unchecked;
-    if (outcome.bytesWritten != entry.uncompressedSize) return Kind::CutShort;
-    return outcome.computedCrc32 == entry.crc32 ? Kind::Verified : Kind::CrcMismatch;
+std::string SizeNote(const CFileHeader& entry, std::uint64_t written) {
+    return "its size field says " + std::to_string(entry.uncompressedSize) +
+           " bytes, its stream ends after " + std::to_string(written);
+}
+
+// A file decoded as far as its data goes. A compressed stream's end says where
+// the file ends and the CRC-32 whether it is whole; the size field, and a
+// decoder that disagrees with a file matching both, only add a note. Stored
+// data has no end of its own: its size decides.
+Kind KindOfFinishedData(const CFileHeader& entry, bool streamEnded, std::optional<Kind> failure,
+                        std::uint64_t damageOffset, ExtractionOutcome& outcome) {
+    if (entry.sizesUnknown) return failure.value_or(Kind::Unchecked);
+    const bool crcMatches = outcome.computedCrc32 == entry.crc32;
+    const bool sizeMatches = outcome.bytesWritten == entry.uncompressedSize;
+    if (entry.method == zip::kMethodStored) {
+        if (!sizeMatches) return Kind::CutShort;
+        return crcMatches ? Kind::Verified : Kind::CrcMismatch;
+    }
+    if (streamEnded) {
+        if (!sizeMatches) outcome.notes.push_back(SizeNote(entry, outcome.bytesWritten));
+        return crcMatches ? Kind::Verified : Kind::CrcMismatch;
+    }
+    if (crcMatches && sizeMatches) {
+        outcome.notes.push_back(failure ? "damaged data at compressed byte " +
+                                              std::to_string(damageOffset) +
+                                              ", after the last byte of the file"
+                                        : "its compressed stream does not end with its data");
+        return Kind::Verified;
+    }
+    return failure.value_or(Kind::CutShort);
 }
 
 }  // namespace
@@ -110,7 +136,7 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
         // entry's size and CRC-32; anything else is decoded again from its
         // start by the decoder every damaged entry has always gone through.
         WriteEntryData(output, buffer, bufferSize);
-        if (outcome_.bytesWritten == entry.uncompressedSize && !DecompressFailed &&
+        if (info_.streamEnded && outcome_.bytesWritten == entry.uncompressedSize &&
             outcome_.computedCrc32 == entry.crc32) {
             outcome_.kind = Kind::Verified;
             return FinishEntry(output);
@@ -118,16 +144,17 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
         RestartEntryData(output);
     }
     WriteEntryData(output, buffer, bufferSize);
-    if (DecompressFailed) {
+    const std::optional<Kind> failure = DecompressFailed ? std::optional(failure_) : std::nullopt;
+    DecompressFailed = false;
+    outcome_.kind =
+        KindOfFinishedData(entry, info_.streamEnded, failure, info_.compressedConsumed, outcome_);
+    if (failure && outcome_.kind == *failure) {
         // Damaged data ends the file; it keeps the time of its creation.
-        DecompressFailed = false;
-        outcome_.kind = failure_;
         outcome_.damageOffset = info_.compressedConsumed;
         SalvageIfDamaged(entry, output);
         AbandonEntry();
         return true;
     }
-    outcome_.kind = KindOfFinishedData(entry, outcome_);
     SalvageIfDamaged(entry, output);
     return FinishEntry(output);
 }
@@ -138,8 +165,10 @@ void CZipArchive::WriteEntryData(platform::File& output, CAutoBuffer& buffer,
         const std::size_t produced = ReadEntryData(buffer.Data(), bufferSize);
         output.Write(buffer.Data(), produced);
         outcome_.bytesWritten += produced;
-        if (DecompressFailed) break;
-        if (storage_.ShortRead || produced != bufferSize) break;
+        // A block not filled is the end of the data, of the stream or of the
+        // decoding; the archive's own end, met earlier, is not: the bytes read
+        // before it may still hold output.
+        if (DecompressFailed || produced != bufferSize) break;
     }
     const auto crc = decoder_->Crc32();
     outcome_.computedCrc32 = crc ? *crc : info_.crc32;
@@ -167,11 +196,17 @@ void CZipArchive::StartDecoding(bool fast) {
                                        untilStreamEnd_ ? std::nullopt
                                                        : std::optional(info_.extent.uncompressed));
     info_.ownCrc = !decoder_->Crc32().has_value();
+    info_.streamEnded = false;
+    info_.dataCut = false;
     info_.pending = {};
     info_.crc32 = 0;
     info_.compressedConsumed = 0;
     info_.compressedLeft = info_.extent.compressed;
-    info_.uncompressedLeft = info_.extent.uncompressed;
+    // A compressed stream ends where its format says it does, whatever the
+    // size field says; stored data has no end of its own but its size.
+    info_.uncompressedLeft = entry.method == zip::kMethodStored
+                                 ? info_.extent.uncompressed
+                                 : std::numeric_limits<std::uint64_t>::max();
 }
 
 void CZipArchive::SalvageIfDamaged(const CFileHeader& entry, platform::File& output) {
@@ -184,6 +219,8 @@ void CZipArchive::SalvageIfDamaged(const CFileHeader& entry, platform::File& out
     const std::uint64_t dataStart = info_.extent.dataStart;
     const std::uint64_t dataLength = std::min(
         info_.extent.compressed, fileLength > dataStart ? fileLength - dataStart : 0);
+    // Without data there is nothing to salvage: the outcome stays.
+    if (dataLength == 0) return;
     FileRangeSource source(storage_.File(), dataStart, dataLength);
     SalvageClues clues{.knownDamaged = true, .uncompressedSize = std::nullopt};
     if (!entry.sizesUnknown) clues.uncompressedSize = entry.uncompressedSize;
@@ -251,7 +288,7 @@ bool CZipArchive::OpenEntry(std::size_t index) {
 }
 
 std::size_t CZipArchive::ReadEntryData(std::uint8_t* buffer, std::size_t size) {
-    if (!extracting_ || size == 0) return 0;
+    if (!extracting_ || size == 0 || info_.streamEnded) return 0;
     std::size_t space =
         static_cast<std::size_t>(std::min<std::uint64_t>(size, info_.uncompressedLeft));
     std::size_t produced = 0;
@@ -260,9 +297,11 @@ std::size_t CZipArchive::ReadEntryData(std::uint8_t* buffer, std::size_t size) {
             const auto request = static_cast<std::size_t>(
                 std::min<std::uint64_t>(CZipInternalInfo::kInputBufferSize, info_.compressedLeft));
             const std::size_t got = storage_.Read(info_.input.Data(), request, false);
-            info_.compressedLeft -= request;
+            // The archive ends inside the data: the decoder still gives what it
+            // holds of the bytes read, so it goes on without more input.
+            info_.dataCut = got < request;
+            info_.compressedLeft = info_.dataCut ? 0 : info_.compressedLeft - request;
             info_.pending = {info_.input.Data(), got};
-            if (got == 0) return produced;
         }
         const DecodeStep step = decoder_->Decode(info_.pending, {buffer + produced, space});
         if (info_.ownCrc) {
@@ -276,7 +315,7 @@ std::size_t CZipArchive::ReadEntryData(std::uint8_t* buffer, std::size_t size) {
         produced += step.produced;
         switch (step.status) {
             case DecodeStep::Status::End:
-                if (untilStreamEnd_) info_.uncompressedLeft = 0;
+                info_.streamEnded = true;
                 return produced;
             case DecodeStep::Status::DamagedData:
             case DecodeStep::Status::MemoryLimit:
@@ -289,6 +328,7 @@ std::size_t CZipArchive::ReadEntryData(std::uint8_t* buffer, std::size_t size) {
                 // ended before the entry did.
                 if (step.consumed == 0 && step.produced == 0 && info_.compressedLeft == 0 &&
                     info_.pending.empty()) {
+                    info_.streamEnded = !info_.dataCut && decoder_->EndsWhereDataEnds();
                     return produced;
                 }
                 break;

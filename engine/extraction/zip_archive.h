@@ -31,6 +31,10 @@ struct CZipInternalInfo {
     bool ownCrc = true;
     std::uint32_t crc32 = 0;
     std::span<const std::uint8_t> pending;  // read, not yet taken by the decoder
+    // The compressed stream came to its end (not merely the data to theirs).
+    bool streamEnded = false;
+    // The archive's end came before the end of the data.
+    bool dataCut = false;
     std::uint64_t compressedConsumed = 0;
     std::uint64_t compressedLeft = 0;
     std::uint64_t uncompressedLeft = 0;

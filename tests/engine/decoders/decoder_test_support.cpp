@@ -34,6 +34,7 @@ DecodeRun RunDecoder(EntryDecoder& decoder, std::string_view data,
         if (step.status != DecodeStep::Status::Progress) return run;
         if (step.consumed == 0 && step.produced == 0) {
             if (offered > 0) ADD_FAILURE() << "a call made no progress";
+            if (decoder.EndsWhereDataEnds()) run.status = DecodeStep::Status::End;
             return run;
         }
     }

@@ -20,7 +20,8 @@ struct DecodeRun {
 // Feeds data to a decoder in pieces of the sizes given (used in turn) with
 // room for output in pieces of the sizes given, until a call returns a
 // status other than Progress, or the data is used up and a call brings
-// nothing more. Fails the test when a call overstates what it did, or makes
+// nothing more (the status is then End when the decoder says the stream ends
+// with the data). Fails the test when a call overstates what it did, or makes
 // no progress although it was given input and room, or the calls do not end.
 DecodeRun RunDecoder(EntryDecoder& decoder, std::string_view data,
                      const std::vector<std::size_t>& inputPieces,

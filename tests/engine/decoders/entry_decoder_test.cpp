@@ -115,6 +115,16 @@ TEST_P(EntryDecoderTest, CutDataGivesWhatPrecedesTheCutAndNeverEnds) {
     }
 }
 
+TEST_P(EntryDecoderTest, NoDataAtAllIsNoEnd) {
+    // What the extraction hands over for an entry of no compressed bytes.
+    auto decoder = Decoder(Compressed());
+    std::uint8_t room[64];
+    const DecodeStep step = decoder->Decode({}, room);
+    EXPECT_NE(step.status, Status::End);
+    EXPECT_EQ(step.produced, 0u);
+    EXPECT_FALSE(decoder->EndsWhereDataEnds());
+}
+
 TEST_P(EntryDecoderTest, DamagedDataNeverCrashesOrHangs) {
     const std::string& data = Compressed().data;
     for (std::uint32_t seed = 1; seed <= 24; ++seed) {

@@ -184,6 +184,22 @@ std::string MixedArchive() {
         .Build();
 }
 
+// Large entries whose size fields, in both headers, say less or more than their
+// data holds: their streams decide where they end, stored data its size.
+std::string WrongSizesArchive() {
+    ZipWriter writer;
+    writer.Add("less.bin", Large(1)).Add("more.bin", Large(2)).Add("stored.bin", Large(3), 0);
+    std::string bytes = writer.Add("end.txt", "end").Build();
+    const test::Layout& layout = writer.LastLayout();
+    const std::uint32_t size = static_cast<std::uint32_t>(Large(1).size());
+    const std::uint32_t sizes[] = {size - 100000, size + 100000, size - 1000};
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        test::Put32(bytes, layout.local[i] + 22, sizes[i]);
+        test::Put32(bytes, layout.central[i] + 24, sizes[i]);
+    }
+    return bytes;
+}
+
 // The other methods that run ahead, with two large entries each, decoded at once.
 std::string SevenZipArchiveOf(std::string_view method) {
     return test::SevenZipArchive({{"one.bin", Large(1)}, {"two.bin", Large(2)}, {"end.txt", "end"}},
@@ -196,6 +212,7 @@ TEST_F(RunAheadExtractionTest, WritesTheSameFilesAndOutcomesAsOneEntryAfterAnoth
         std::string bytes;
     } archives[] = {
         {"mixed", MixedArchive()},
+        {"wrong sizes", WrongSizesArchive()},
         {"Deflate64", SevenZipArchiveOf("Deflate64")},
         {"bzip2", SevenZipArchiveOf("BZip2")},
     };

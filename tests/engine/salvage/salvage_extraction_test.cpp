@@ -112,5 +112,20 @@ TEST_F(SalvageExtraction, SoundEntryIsVerifiedWithSalvageOn) {
     EXPECT_EQ(Written(), original_);
 }
 
+TEST_F(SalvageExtraction, DataOfNoBytesHasNothingToSalvage) {
+    // A deflated entry that claims content, its data lost entirely.
+    test::Entry entry;
+    entry.name = "text.txt";
+    entry.data = "gone";
+    entry.compressed = "";
+    const std::string archive = test::ZipWriter().Add(entry).Build();
+    for (const bool salvage : {false, true}) {
+        archive_.SetSalvage(salvage);
+        const ExtractionOutcome& outcome = Extract(archive);
+        EXPECT_EQ(outcome.kind, Kind::CutShort) << DescribeOutcome(outcome);
+        EXPECT_EQ(outcome.bytesWritten, 0u);
+    }
+}
+
 }  // namespace
 }  // namespace kelvaro
