@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "engine/decoders/isal_inflate_decoder.h"
@@ -14,6 +15,7 @@
 #include "engine/salvage/deflate_salvage.h"
 #include "engine/storage/compressed_source.h"
 #include "platform/folder.h"
+#include "platform/numbered_name.h"
 
 namespace kelvaro {
 namespace {
@@ -26,8 +28,12 @@ std::string WhyNotCreated(const platform::FileError& error) {
         case ENOTDIR:
         case EEXIST:
         case EISDIR: return "a link, file or folder stands in the way";
-        default: return error.what();
+        default: return std::strerror(error.ErrorNumber());
     }
+}
+
+bool IsDestinationFull(int errorNumber) {
+    return errorNumber == ENOSPC || errorNumber == EDQUOT;
 }
 
 // Writes salvaged bytes to the output file and keeps their CRC-32.
@@ -76,15 +82,15 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
         return true;
     }
 
-    outcome_.outputPath = destinationFolder / target.relative;
     if (!target.relative.has_filename()) {
         if (entry.uncompressedSize != 0) return NotCreated("a folder's name holds data");
         try {
             OutputFolder(destinationFolder, target.relative);
+            outcome_.outputPath = destinationFolder / target.relative;
             outcome_.kind = Kind::Verified;
             return true;
         } catch (const platform::FileError& error) {
-            return NotCreated(WhyNotCreated(error));
+            return NotCreated(error);
         }
     }
 
@@ -93,12 +99,35 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
     outcome_.detail.clear();
     platform::File output;
     try {
-        output = OutputFolder(destinationFolder, target.relative.parent_path())
-                     .CreateFile(target.relative.filename().string());
+        const std::filesystem::path parent = target.relative.parent_path();
+        const platform::Folder& folder = OutputFolder(destinationFolder, parent);
+        // The data is written under a name of its own and the file gets its
+        // name only when the entry ends, so that a run killed midway leaves
+        // no half-written file under a name that looks whole.
+        std::string partialName = target.relative.filename().string() + kPartialSuffix;
+        output = folder.CreateNewFile(partialName);
+        pending_ = PendingOutput{&folder, std::move(partialName), destinationFolder / parent,
+                                 target.relative.filename().string(), entry.fileName};
     } catch (const platform::FileError& error) {
         AbandonEntry();
-        return NotCreated(WhyNotCreated(error));
+        return NotCreated(error);
     }
+    // Whatever ends the entry, even an error raised, the file gets its name.
+    const struct NameOnExit {
+        CZipArchive& archive;
+        ~NameOnExit() { archive.NameOutput(); }
+    } nameOnExit{*this};
+    try {
+        return WriteEntry(entry, output, bufferSize);
+    } catch (const platform::FileError& error) {
+        RecordFileError(error, output);
+        AbandonEntry();
+        return true;
+    }
+}
+
+bool CZipArchive::WriteEntry(const CFileHeader& entry, platform::File& output,
+                             std::size_t bufferSize) {
     output.TryLockExclusive();
 
     // Kept from entry to entry: a new block for every small file would cost
@@ -130,6 +159,64 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
     outcome_.kind = KindOfFinishedData(entry, outcome_);
     SalvageIfDamaged(entry, output);
     return FinishEntry(output);
+}
+
+void CZipArchive::RecordFileError(const platform::FileError& error, const platform::File& output) {
+    const int number = error.ErrorNumber();
+    outcome_.detail = std::strerror(number);
+    if (error.Path() == output.Path()) {
+        outcome_.kind = Kind::WriteFailed;
+        outcome_.destinationFull = IsDestinationFull(number);
+        // The decoded bytes whose CRC-32 was taken are not all in the file.
+        outcome_.computedCrc32 = 0;
+    } else {
+        outcome_.kind = Kind::ReadError;
+        outcome_.unreadable = {UnreadableStretch()};
+    }
+    // What the file really holds, not what was handed to it.
+    try {
+        outcome_.bytesWritten = output.Length();
+    } catch (const platform::FileError&) {
+        // The count handed over stays: the file cannot be asked.
+    }
+}
+
+ByteRange CZipArchive::UnreadableStretch() {
+    // The read that failed asked for the next block of the entry's data; the
+    // storage stands at the first of its bytes that could not be had.
+    const std::uint64_t asked =
+        info_.extent.dataStart + info_.extent.compressed - info_.compressedLeft;
+    const std::uint64_t end =
+        asked + std::min<std::uint64_t>(CZipInternalInfo::kInputBufferSize, info_.compressedLeft);
+    const std::uint64_t failed = storage_.Seek(0, CBigFile::Origin::Current);
+    return {failed, std::max(end, failed + 1)};
+}
+
+void CZipArchive::NameOutput() noexcept {
+    if (!pending_) return;
+    PendingOutput pending = std::move(*pending_);
+    pending_.reset();
+    std::string name = pending.name;
+    try {
+        for (std::uint64_t number = 2;; ++number) {
+            if (pending.folder->Rename(pending.partialName, name, false)) break;
+            // An earlier file of the same name in the archive is replaced, as
+            // its later copy is the one meant; any other file keeps its name.
+            if (outputNames_->WrittenFor(pending.folderPath / name, pending.entryName)) {
+                pending.folder->Rename(pending.partialName, name, true);
+                break;
+            }
+            name = platform::NumberedName(pending.name, number);
+        }
+    } catch (const platform::FileError& error) {
+        // The file stays whole under its partial name, and the outcome says so.
+        outcome_.outputPath = pending.folderPath / pending.partialName;
+        outcome_.notes.push_back(std::string("kept under its partial name: ") +
+                                 std::strerror(error.ErrorNumber()));
+        return;
+    }
+    outcome_.outputPath = pending.folderPath / name;
+    outputNames_->Record(outcome_.outputPath, pending.entryName);
 }
 
 void CZipArchive::WriteEntryData(platform::File& output, CAutoBuffer& buffer,
@@ -210,6 +297,12 @@ bool CZipArchive::Skip(std::string why) {
     outcome_.kind = Kind::SkippedByRule;
     outcome_.detail = std::move(why);
     return true;
+}
+
+bool CZipArchive::NotCreated(const platform::FileError& error) {
+    NotCreated(WhyNotCreated(error));
+    outcome_.destinationFull = IsDestinationFull(error.ErrorNumber());
+    return false;
 }
 
 bool CZipArchive::NotCreated(std::string why) {
@@ -302,6 +395,8 @@ bool CZipArchive::CloseEntry(platform::File& output) {
     decoder_.reset();
     const bool timed = output.SetModificationTime(entryTime_);
     output.Close();
+    // Before the data descriptor is checked, which may raise.
+    NameOutput();
     if (!timed) return false;
     extracting_ = false;
     info_.input.Release();

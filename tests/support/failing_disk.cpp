@@ -1,0 +1,129 @@
+#include "tests/support/failing_disk.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <string>
+#include <system_error>
+
+namespace kelvaro::test::failing_disk {
+
+std::int64_t roomLeft = -1;
+std::filesystem::path mountedAt;
+bool noInodes = false;
+std::int64_t unreadableByte = -1;
+std::function<void()> beforeWrite;
+
+void Heal() {
+    roomLeft = -1;
+    mountedAt.clear();
+    noInodes = false;
+    unreadableByte = -1;
+    beforeWrite = nullptr;
+}
+
+namespace {
+
+bool IsRegularFile(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool OnTheDisk(int fd) {
+    if (mountedAt.empty()) return true;
+    std::error_code error;
+    const std::filesystem::path path =
+        std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+    return !error && path.native().starts_with(mountedAt.native() + "/");
+}
+
+ssize_t Write(int fd, const void* buffer, size_t count) {
+    if (IsRegularFile(fd)) {
+        if (beforeWrite) beforeWrite();
+        if (roomLeft >= 0 && OnTheDisk(fd)) {
+            if (roomLeft == 0 && count > 0) {
+                errno = ENOSPC;
+                return -1;
+            }
+            count = std::min(count, static_cast<size_t>(roomLeft));
+            const auto written = static_cast<ssize_t>(syscall(SYS_write, fd, buffer, count));
+            if (written > 0) roomLeft -= written;
+            return written;
+        }
+    }
+    return static_cast<ssize_t>(syscall(SYS_write, fd, buffer, count));
+}
+
+// A name that exists fails as it would anyway: the system looks before it allocates.
+bool Exists(int at, const char* name) {
+    struct stat status {};
+    return ::fstatat(at, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+int OpenAt(int at, const char* name, int flags, mode_t mode) {
+    if (noInodes && (flags & O_CREAT) && !Exists(at, name)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_openat, at, name, flags, mode));
+}
+
+int MakeFolderAt(int at, const char* name, mode_t mode) {
+    if (noInodes && !Exists(at, name)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_mkdirat, at, name, mode));
+}
+
+ssize_t ReadAt(int fd, void* buffer, size_t count, off_t offset) {
+    if (unreadableByte >= offset && unreadableByte < offset + static_cast<off_t>(count)) {
+        errno = EIO;
+        return -1;
+    }
+    return static_cast<ssize_t>(syscall(SYS_pread64, fd, buffer, count, offset));
+}
+
+mode_t ModeOf(int flags, va_list arguments) {
+    return (flags & (O_CREAT | O_TMPFILE)) ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+}
+
+}  // namespace
+}  // namespace kelvaro::test::failing_disk
+
+namespace disk = kelvaro::test::failing_disk;
+
+extern "C" ssize_t write(int fd, const void* buffer, size_t count) {
+    return disk::Write(fd, buffer, count);
+}
+extern "C" int openat(int at, const char* name, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = disk::ModeOf(flags, arguments);
+    va_end(arguments);
+    return disk::OpenAt(at, name, flags, mode);
+}
+extern "C" int openat64(int at, const char* name, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = disk::ModeOf(flags, arguments);
+    va_end(arguments);
+    return disk::OpenAt(at, name, flags, mode);
+}
+extern "C" int mkdir(const char* path, mode_t mode) {
+    return disk::MakeFolderAt(AT_FDCWD, path, mode);
+}
+extern "C" int mkdirat(int at, const char* name, mode_t mode) {
+    return disk::MakeFolderAt(at, name, mode);
+}
+extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+    return disk::ReadAt(fd, buffer, count, offset);
+}
+extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
+    return disk::ReadAt(fd, buffer, count, offset);
+}
