@@ -9,6 +9,7 @@
 #include "analysis/open_with_progress.h"
 #include "analysis/signature_scan.h"
 #include "engine/extraction/run_ahead_extraction.h"
+#include "engine/records/entry_path.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/local_time.h"
@@ -51,6 +52,16 @@ void LogNotRecovered(const SaveWorker::NotRecovered& entries) {
         AppendLog(name);
         AppendLog(std::string(" (") + OutcomeName(kind) + ")");
     }
+}
+
+// A file that could not have the name its entry maps to (another name in the
+// archive maps to it too) is named in the log, so that the user finds it.
+void LogIfRenamed(const std::filesystem::path& folder, const std::string& entryName,
+                  const std::filesystem::path& written) {
+    if (written.empty() || written == folder / RelativeOutputPath(entryName).relative) return;
+    AppendLog("\r\n");
+    AppendLog("Saved under another name :      ");
+    AppendLog(entryName + " as " + written.native());
 }
 
 }  // namespace
@@ -172,6 +183,7 @@ bool SaveWorker::SaveEntries(const std::filesystem::path& folder, NotRecovered& 
         CFileHeader entry;
         archive_.GetEntryInfo(index, entry);
         host_.EntrySaved(index, entry, outcome);
+        LogIfRenamed(folder, entry.fileName, outcome.outputPath);
         if (!outcome.IsVerified()) notRecovered.emplace_back(entry.fileName, outcome.kind);
     };
     RunAheadExtraction extraction(archive_, folder, kExtractionBufferSize);

@@ -107,7 +107,8 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
         std::string partialName = target.relative.filename().string() + kPartialSuffix;
         output = folder.CreateNewFile(partialName);
         pending_ = PendingOutput{&folder, std::move(partialName), destinationFolder / parent,
-                                 target.relative.filename().string(), entry.fileName};
+                                 target.relative.filename().string(),
+                                 {entry.fileName, entry.localHeaderOffset, entry.fileNameLength}};
     } catch (const platform::FileError& error) {
         AbandonEntry();
         return NotCreated(error);
@@ -202,7 +203,8 @@ void CZipArchive::NameOutput() noexcept {
             if (pending.folder->Rename(pending.partialName, name, false)) break;
             // An earlier file of the same name in the archive is replaced, as
             // its later copy is the one meant; any other file keeps its name.
-            if (outputNames_->WrittenFor(pending.folderPath / name, pending.entryName)) {
+            const auto earlier = outputNames_->WrittenAt(pending.folderPath / name);
+            if (earlier && SameNameInArchive(*earlier, pending.entry)) {
                 pending.folder->Rename(pending.partialName, name, true);
                 break;
             }
@@ -216,7 +218,28 @@ void CZipArchive::NameOutput() noexcept {
         return;
     }
     outcome_.outputPath = pending.folderPath / name;
-    outputNames_->Record(outcome_.outputPath, pending.entryName);
+    outputNames_->Record(outcome_.outputPath, std::move(pending.entry));
+}
+
+bool CZipArchive::SameNameInArchive(const OutputNames::Written& a,
+                                    const OutputNames::Written& b) {
+    if (a.fileName != b.fileName || a.fileNameLength != b.fileNameLength) return false;
+    // Names that decode alike may differ as bytes (each invalid UTF-8 byte
+    // decodes to U+FFFD): the archive's own bytes decide.
+    std::string nameA(a.fileNameLength, '\0');
+    std::string nameB(b.fileNameLength, '\0');
+    try {
+        const CBigFile& file = storage_.File();
+        if (file.ReadAt(a.localHeaderOffset + zip::kLocalHeaderSize, nameA.data(),
+                        nameA.size()) != nameA.size() ||
+            file.ReadAt(b.localHeaderOffset + zip::kLocalHeaderSize, nameB.data(),
+                        nameB.size()) != nameB.size()) {
+            return false;
+        }
+    } catch (const platform::FileError&) {
+        return false;  // unknown: nothing is replaced on a guess
+    }
+    return nameA == nameB;
 }
 
 void CZipArchive::WriteEntryData(platform::File& output, CAutoBuffer& buffer,

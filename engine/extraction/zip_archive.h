@@ -137,6 +137,7 @@ private:
     ByteRange UnreadableStretch();
     // Gives the file being written its own name (see ExtractEntry).
     void NameOutput() noexcept;
+    bool SameNameInArchive(const OutputNames::Written& a, const OutputNames::Written& b);
     // With salvage on, rewrites the output of a deflated entry whose outcome
     // says it is damaged, when salvage finds where; see SetSalvage.
     void SalvageIfDamaged(const CFileHeader& entry, platform::File& output);
@@ -171,8 +172,8 @@ private:
         const platform::Folder* folder;
         std::string partialName;
         std::filesystem::path folderPath;
-        std::string name;       // its own
-        std::string entryName;  // in the archive
+        std::string name;  // its own
+        OutputNames::Written entry;
     };
     std::optional<PendingOutput> pending_;
     // Shared with a copy made by OpenCopyOf, which writes into the same folders.

@@ -1,6 +1,8 @@
 #include "tests/support/failing_disk.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <string>
 #include <system_error>
 
@@ -17,6 +20,7 @@ std::int64_t roomLeft = -1;
 std::filesystem::path mountedAt;
 bool noInodes = false;
 std::int64_t unreadableByte = -1;
+bool ignoresCase = false;
 std::function<void()> beforeWrite;
 
 void Heal() {
@@ -24,6 +28,7 @@ void Heal() {
     mountedAt.clear();
     noInodes = false;
     unreadableByte = -1;
+    ignoresCase = false;
     beforeWrite = nullptr;
 }
 
@@ -89,6 +94,25 @@ ssize_t ReadAt(int fd, void* buffer, size_t count, off_t offset) {
     return static_cast<ssize_t>(syscall(SYS_pread64, fd, buffer, count, offset));
 }
 
+// Whether the folder holds a name equal to name but for the case of ASCII letters.
+bool HoldsCaseTwin(int at, const char* name) {
+    const int fd = static_cast<int>(syscall(SYS_openat, at, ".", O_RDONLY | O_DIRECTORY));
+    DIR* folder = ::fdopendir(fd);
+    if (!folder) return false;
+    bool found = false;
+    while (const dirent* item = ::readdir(folder)) found |= ::strcasecmp(item->d_name, name) == 0;
+    ::closedir(folder);
+    return found;
+}
+
+int RenameAt(int from, const char* fromName, int to, const char* toName, unsigned flags) {
+    if (ignoresCase && (flags & RENAME_NOREPLACE) && HoldsCaseTwin(to, toName)) {
+        errno = EEXIST;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_renameat2, from, fromName, to, toName, flags));
+}
+
 mode_t ModeOf(int flags, va_list arguments) {
     return (flags & (O_CREAT | O_TMPFILE)) ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
 }
@@ -120,6 +144,10 @@ extern "C" int mkdir(const char* path, mode_t mode) {
 }
 extern "C" int mkdirat(int at, const char* name, mode_t mode) {
     return disk::MakeFolderAt(at, name, mode);
+}
+extern "C" int renameat2(int from, const char* fromName, int to, const char* toName,
+                         unsigned flags) {
+    return disk::RenameAt(from, fromName, to, toName, flags);
 }
 extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
     return disk::ReadAt(fd, buffer, count, offset);

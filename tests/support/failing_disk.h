@@ -19,6 +19,9 @@ extern std::filesystem::path mountedAt;
 extern bool noInodes;
 // The offset of a byte that positioned reads fail on with EIO; negative: none.
 extern std::int64_t unreadableByte;
+// Renaming without replacing sees names that differ only in the case of ASCII
+// letters as the same, as a destination that ignores case does.
+extern bool ignoresCase;
 // Called before each write to a regular file, when set.
 extern std::function<void()> beforeWrite;
 
