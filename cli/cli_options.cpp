@@ -88,6 +88,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& options) 
     app.add_flag("--salvage", options.salvage,
                  "decode damaged deflated entries past their damage, writing ? for every byte "
                  "that cannot be known");
+    app.add_flag("--no-expansion-limit", options.noExpansionLimit,
+                 "let an entry without sizes write more than 1,000 times its compressed size "
+                 "and 1 GiB (the free-space reserve still holds)");
     app.add_option("archives", options.archives, "the ZIP archives to repair")
         ->required()
         ->option_text("ARCHIVE...");

@@ -186,6 +186,7 @@ ExitStatus RunRepair(const CliOptions& options) {
         CZipArchive analysisArchive(codePage);
         CZipArchive saveArchive(codePage);
         ApplySalvageSettings(saveArchive, options.salvage);
+        ApplyOutputLimitSettings(saveArchive, options.noExpansionLimit);
         ProgressLine progress;
         if (options.list) ListAll(run, analysisArchive, progress, saving);
         if (saving) SaveAll(run, saveArchive, progress, *options.destination);

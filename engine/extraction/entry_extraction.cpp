@@ -32,6 +32,9 @@ std::string WhyNotCreated(const platform::FileError& error) {
     }
 }
 
+// Ends an entry at a limit of its output; the outcome is set already.
+struct OutputLimitReached {};
+
 bool IsDestinationFull(int errorNumber) {
     return errorNumber == ENOSPC || errorNumber == EDQUOT;
 }
@@ -124,11 +127,15 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
         RecordFileError(error, output);
         AbandonEntry();
         return true;
+    } catch (const OutputLimitReached&) {
+        AbandonEntry();
+        return true;
     }
 }
 
 bool CZipArchive::WriteEntry(const CFileHeader& entry, platform::File& output,
                              std::size_t bufferSize) {
+    spaceCheckedUpTo_ = 0;
     output.TryLockExclusive();
 
     // Kept from entry to entry: a new block for every small file would cost
@@ -180,6 +187,42 @@ void CZipArchive::RecordFileError(const platform::FileError& error, const platfo
     } catch (const platform::FileError&) {
         // The count handed over stays: the file cannot be asked.
     }
+}
+
+void CZipArchive::KeepWithinLimits(const platform::File& output, std::size_t produced) {
+    if (produced == 0) return;
+    const std::uint64_t after = outcome_.bytesWritten + produced;
+    const OutputLimits& limits = outputLimits_;
+    if (untilStreamEnd_ && limits.expansionRatio != 0) {
+        const std::uint64_t compressed = info_.extent.compressed;
+        const bool ratioFits = compressed <= UINT64_MAX / limits.expansionRatio;
+        const std::uint64_t limit =
+            std::max(limits.expansionFloor, ratioFits ? compressed * limits.expansionRatio : 0);
+        if (ratioFits && after > limit) {
+            outcome_.kind = Kind::ExpansionLimit;
+            outcome_.detail = "its output would pass " + std::to_string(limit) +
+                              " bytes, " + std::to_string(limits.expansionRatio) +
+                              " times its compressed size";
+            throw OutputLimitReached{};
+        }
+    }
+    if (after <= spaceCheckedUpTo_) return;
+    // Looked at once per entry and then every few MiB: the call is cheap
+    // beside a file's creation, not beside each block written.
+    constexpr std::uint64_t kSpaceCheckInterval = 16 << 20;
+    const auto space = output.FileSystemSpace();
+    if (!space) return;
+    const std::uint64_t reserve =
+        std::min(limits.reserveBytes, space->total / 100 * limits.reservePercent);
+    if (space->available < reserve || space->available - reserve < produced) {
+        outcome_.kind = Kind::WriteFailed;
+        outcome_.detail = "the destination keeps its last " + std::to_string(reserve) +
+                          " bytes free";
+        outcome_.destinationFull = true;
+        throw OutputLimitReached{};
+    }
+    spaceCheckedUpTo_ = outcome_.bytesWritten +
+                        std::min(kSpaceCheckInterval, space->available - reserve);
 }
 
 ByteRange CZipArchive::UnreadableStretch() {
@@ -246,6 +289,7 @@ void CZipArchive::WriteEntryData(platform::File& output, CAutoBuffer& buffer,
                                  std::size_t bufferSize) {
     for (;;) {
         const std::size_t produced = ReadEntryData(buffer.Data(), bufferSize);
+        KeepWithinLimits(output, produced);
         output.Write(buffer.Data(), produced);
         outcome_.bytesWritten += produced;
         if (DecompressFailed) break;
@@ -261,6 +305,7 @@ void CZipArchive::RestartEntryData(platform::File& output) {
     storage_.ShortRead = false;
     DecompressFailed = false;
     outcome_.bytesWritten = 0;
+    spaceCheckedUpTo_ = 0;
     StartDecoding(false);
 }
 

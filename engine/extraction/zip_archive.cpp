@@ -24,6 +24,7 @@ void CZipArchive::OpenCopyOf(const CZipArchive& other) {
     if (!storage_.IsOpen()) return;
     centralDir_.CopyEntries(other.centralDir_);
     limits_ = other.limits_;
+    outputLimits_ = other.outputLimits_;
     fastInflate_ = other.fastInflate_;
     salvage_ = other.salvage_;
     placeholder_ = other.placeholder_;

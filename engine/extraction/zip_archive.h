@@ -11,6 +11,7 @@
 
 #include "engine/decoders/entry_decoder.h"
 #include "engine/extraction/extraction_outcome.h"
+#include "engine/extraction/output_limits.h"
 #include "engine/extraction/output_names.h"
 #include "engine/records/entry_name_decoder.h"
 #include "engine/records/file_header.h"
@@ -97,6 +98,8 @@ public:
     // default). Off, every entry goes through zlib alone; the files written
     // are the same either way.
     void SetFastInflate(bool on) { fastInflate_ = on; }
+    // What writing may take of the destination (see OutputLimits).
+    void SetOutputLimits(const OutputLimits& limits) { outputLimits_ = limits; }
     // Salvage (off until switched on): a deflated entry whose data fails to
     // decode, ends short or does not match its CRC-32 is looked at for
     // damage; when some is found, it is written again, decoded past its
@@ -137,6 +140,9 @@ private:
     ByteRange UnreadableStretch();
     // Gives the file being written its own name (see ExtractEntry).
     void NameOutput() noexcept;
+    // Before produced more bytes are written: stops the entry (raising
+    // OutputLimitReached, its outcome set) when they would pass a limit.
+    void KeepWithinLimits(const platform::File& output, std::size_t produced);
     bool SameNameInArchive(const OutputNames::Written& a, const OutputNames::Written& b);
     // With salvage on, rewrites the output of a deflated entry whose outcome
     // says it is damaged, when salvage finds where; see SetSalvage.
@@ -153,6 +159,10 @@ private:
     CZipInternalInfo info_;
     OpenProgressListener listener_;
     DecoderLimits limits_;
+    OutputLimits outputLimits_;
+    // The entry's output may grow to this many bytes before the free space
+    // on the destination is looked at again.
+    std::uint64_t spaceCheckedUpTo_ = 0;
     std::unique_ptr<EntryDecoder> decoder_;
     ExtractionOutcome outcome_;
     ExtractionOutcome::Kind failure_ = ExtractionOutcome::Kind::DamagedData;

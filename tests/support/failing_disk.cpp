@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@ namespace kelvaro::test::failing_disk {
 
 std::int64_t roomLeft = -1;
 std::filesystem::path mountedAt;
+std::uint64_t diskSize = 0;
 bool noInodes = false;
 std::int64_t unreadableByte = -1;
 bool ignoresCase = false;
@@ -26,6 +29,7 @@ std::function<void()> beforeWrite;
 void Heal() {
     roomLeft = -1;
     mountedAt.clear();
+    diskSize = 0;
     noInodes = false;
     unreadableByte = -1;
     ignoresCase = false;
@@ -113,6 +117,26 @@ int RenameAt(int from, const char* fromName, int to, const char* toName, unsigne
     return static_cast<int>(syscall(SYS_renameat2, from, fromName, to, toName, flags));
 }
 
+int SpaceOf(int fd, struct statvfs* status) {
+    *status = {};
+    if (diskSize > 0 && roomLeft >= 0 && OnTheDisk(fd)) {
+        status->f_bsize = 1;
+        status->f_frsize = 1;
+        status->f_blocks = diskSize;
+        status->f_bfree = static_cast<fsblkcnt_t>(roomLeft);
+        status->f_bavail = static_cast<fsblkcnt_t>(roomLeft);
+        return 0;
+    }
+    struct statfs real {};
+    if (syscall(SYS_fstatfs, fd, &real) != 0) return -1;
+    status->f_bsize = static_cast<unsigned long>(real.f_bsize);
+    status->f_frsize = static_cast<unsigned long>(real.f_frsize ? real.f_frsize : real.f_bsize);
+    status->f_blocks = real.f_blocks;
+    status->f_bfree = real.f_bfree;
+    status->f_bavail = real.f_bavail;
+    return 0;
+}
+
 mode_t ModeOf(int flags, va_list arguments) {
     return (flags & (O_CREAT | O_TMPFILE)) ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
 }
@@ -149,6 +173,7 @@ extern "C" int renameat2(int from, const char* fromName, int to, const char* toN
                          unsigned flags) {
     return disk::RenameAt(from, fromName, to, toName, flags);
 }
+extern "C" int fstatvfs(int fd, struct statvfs* status) { return disk::SpaceOf(fd, status); }
 extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
     return disk::ReadAt(fd, buffer, count, offset);
 }

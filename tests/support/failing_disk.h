@@ -15,6 +15,9 @@ namespace kelvaro::test::failing_disk {
 // write that crosses the end writes what fits). Negative: no limit.
 extern std::int64_t roomLeft;
 extern std::filesystem::path mountedAt;
+// When set, the size the disk reports of itself, roomLeft being what it
+// reports free; 0: the real disk's figures.
+extern std::uint64_t diskSize;
 // Making a folder or a file fails with ENOSPC, as on a disk out of inodes.
 extern bool noInodes;
 // The offset of a byte that positioned reads fail on with EIO; negative: none.

@@ -110,6 +110,27 @@ TEST_P(ExtractionOnAFailingDisk, AFileHoldsAPartialNameUntilItsEntryEnds) {
     EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 1);
 }
 
+// Writing leaves the destination the smaller of its reserve and its share of
+// the disk: 5% of this 1,000,000-byte disk.
+TEST_P(ExtractionOnAFailingDisk, WritingKeepsAReserveOfFreeSpace) {
+    Open(test::ZipWriter().Add("big.bin", Patterned(kEntrySize)).Build());
+    fs::create_directories(out_);
+    disk::mountedAt = out_;
+    disk::diskSize = 1000000;
+    disk::roomLeft = 200000;
+    const ExtractionOutcome outcome = ExtractFirst();
+    const std::int64_t roomLeft = disk::roomLeft;
+    disk::Heal();
+
+    EXPECT_EQ(outcome.kind, Kind::WriteFailed) << DescribeOutcome(outcome);
+    EXPECT_EQ(outcome.detail, "the destination keeps its last 50000 bytes free");
+    EXPECT_TRUE(outcome.destinationFull);
+    EXPECT_GE(roomLeft, 50000);
+    ASSERT_EQ(outcome.outputPath, out_ / "big.bin");
+    EXPECT_EQ(fs::file_size(outcome.outputPath), outcome.bytesWritten);
+    EXPECT_GT(outcome.bytesWritten, 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(OneByOneAndRunAhead, ExtractionOnAFailingDisk, ::testing::Bool());
 
 }  // namespace
