@@ -135,7 +135,6 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
 
 bool CZipArchive::WriteEntry(const CFileHeader& entry, platform::File& output,
                              std::size_t bufferSize) {
-    spaceCheckedUpTo_ = 0;
     output.TryLockExclusive();
 
     // Kept from entry to entry: a new block for every small file would cost
@@ -191,24 +190,27 @@ void CZipArchive::RecordFileError(const platform::FileError& error, const platfo
 
 void CZipArchive::KeepWithinLimits(const platform::File& output, std::size_t produced) {
     if (produced == 0) return;
-    const std::uint64_t after = outcome_.bytesWritten + produced;
     const OutputLimits& limits = outputLimits_;
     if (untilStreamEnd_ && limits.expansionRatio != 0) {
+        const std::uint64_t after = outcome_.bytesWritten + produced;
         const std::uint64_t compressed = info_.extent.compressed;
-        const bool ratioFits = compressed <= UINT64_MAX / limits.expansionRatio;
-        const std::uint64_t limit =
-            std::max(limits.expansionFloor, ratioFits ? compressed * limits.expansionRatio : 0);
-        if (ratioFits && after > limit) {
+        // A product past 64 bits is no limit any file system would reach.
+        const bool passes = compressed <= UINT64_MAX / limits.expansionRatio &&
+                            after > std::max(limits.expansionFloor,
+                                             compressed * limits.expansionRatio);
+        if (passes) {
             outcome_.kind = Kind::ExpansionLimit;
-            outcome_.detail = "its output would pass " + std::to_string(limit) +
-                              " bytes, " + std::to_string(limits.expansionRatio) +
-                              " times its compressed size";
+            outcome_.detail = "more would pass " + std::to_string(limits.expansionRatio) +
+                              " times its compressed size and " +
+                              std::to_string(limits.expansionFloor) + " bytes";
             throw OutputLimitReached{};
         }
     }
-    if (after <= spaceCheckedUpTo_) return;
-    // Looked at once per entry and then every few MiB: the call is cheap
-    // beside a file's creation, not beside each block written.
+    if (produced <= uncheckedRoom_) {
+        uncheckedRoom_ -= produced;
+        return;
+    }
+    // Looked at every few MiB written, not for each of many small files.
     constexpr std::uint64_t kSpaceCheckInterval = 16 << 20;
     const auto space = output.FileSystemSpace();
     if (!space) return;
@@ -221,8 +223,7 @@ void CZipArchive::KeepWithinLimits(const platform::File& output, std::size_t pro
         outcome_.destinationFull = true;
         throw OutputLimitReached{};
     }
-    spaceCheckedUpTo_ = outcome_.bytesWritten +
-                        std::min(kSpaceCheckInterval, space->available - reserve);
+    uncheckedRoom_ = std::min(kSpaceCheckInterval, space->available - reserve - produced);
 }
 
 ByteRange CZipArchive::UnreadableStretch() {
@@ -305,7 +306,6 @@ void CZipArchive::RestartEntryData(platform::File& output) {
     storage_.ShortRead = false;
     DecompressFailed = false;
     outcome_.bytesWritten = 0;
-    spaceCheckedUpTo_ = 0;
     StartDecoding(false);
 }
 

@@ -160,9 +160,9 @@ private:
     OpenProgressListener listener_;
     DecoderLimits limits_;
     OutputLimits outputLimits_;
-    // The entry's output may grow to this many bytes before the free space
-    // on the destination is looked at again.
-    std::uint64_t spaceCheckedUpTo_ = 0;
+    // What may be written, by this and the next entries, before the free
+    // space on the destination is looked at again.
+    std::uint64_t uncheckedRoom_ = 0;
     std::unique_ptr<EntryDecoder> decoder_;
     ExtractionOutcome outcome_;
     ExtractionOutcome::Kind failure_ = ExtractionOutcome::Kind::DamagedData;
