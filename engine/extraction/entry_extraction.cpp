@@ -32,6 +32,16 @@ std::string WhyNotCreated(const platform::FileError& error) {
     }
 }
 
+// The name a file is written under until its entry ends. A long name is cut
+// so that the mark, and a number when that name is taken, fit in the 255
+// bytes a name may have.
+std::string PartialName(const std::string& name) {
+    constexpr std::size_t kNameMax = 255;
+    constexpr std::size_t kNumberRoom = 8;
+    const std::string suffix = CZipArchive::kPartialSuffix;
+    return name.substr(0, kNameMax - suffix.size() - kNumberRoom) + suffix;
+}
+
 // Ends an entry at a limit of its output; the outcome is set already.
 struct OutputLimitReached {};
 
@@ -107,7 +117,7 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
         // The data is written under a name of its own and the file gets its
         // name only when the entry ends, so that a run killed midway leaves
         // no half-written file under a name that looks whole.
-        std::string partialName = target.relative.filename().string() + kPartialSuffix;
+        std::string partialName = PartialName(target.relative.filename().string());
         output = folder.CreateNewFile(partialName);
         pending_ = PendingOutput{&folder, std::move(partialName), destinationFolder / parent,
                                  target.relative.filename().string(),

@@ -202,6 +202,15 @@ TEST_F(Extraction, StreamedEntriesAreWrittenWithOrWithoutTheirDescriptor) {
     EXPECT_TRUE(test::ReadFile(out_ / "d1") == deflated);
 }
 
+// The mark of a file being written never makes a long name too long.
+TEST_F(Extraction, NamesOfTheLongestLengthAreWritten) {
+    const std::string name(255, 'n');
+    EXPECT_TRUE(Extract(test::ZipWriter().Add(name, "long").Build()));
+    EXPECT_EQ(archive_.LastOutcome().kind, ExtractionOutcome::Kind::Verified);
+    EXPECT_EQ(test::ReadFile(out_ / name), "long");
+    EXPECT_EQ(OutputFiles(), std::vector<std::string>{name});
+}
+
 // A file that this opening of the archive did not write is never replaced:
 // it may be what an earlier run recovered.
 TEST_F(Extraction, ExtractingAgainKeepsTheFilesAlreadyThere) {
