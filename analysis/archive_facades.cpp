@@ -12,6 +12,12 @@ void ApplySalvageSettings(CZipArchive& facade, bool switchedOn) {
                       placeholder.empty() ? '?' : static_cast<std::uint8_t>(placeholder[0]));
 }
 
+void ApplyOutputLimitSettings(CZipArchive& facade, bool lifted) {
+    OutputLimits limits;
+    if (lifted || platform::ReadSetting(platform::ExpansionLimit) == "0") limits.expansionRatio = 0;
+    facade.SetOutputLimits(limits);
+}
+
 namespace {
 
 // The setting as the facades take it; an unknown code page goes to the log
@@ -37,6 +43,7 @@ CZipArchive& SaveFacade() {
     static CZipArchive facade(CodePageSetting());
     // Read for every save: a change to MORVE.conf holds from the next save on.
     ApplySalvageSettings(facade, false);
+    ApplyOutputLimitSettings(facade, false);
     return facade;
 }
 

@@ -17,4 +17,9 @@ CZipArchive& SaveFacade();
 // '?' when it has none.
 void ApplySalvageSettings(CZipArchive& facade, bool switchedOn);
 
+// The output limits, with the expansion limit of entries without sizes lifted
+// when MORVE.conf's ExpansionLimit is 0 (or when lifted); the reserve of free
+// space on the destination always holds.
+void ApplyOutputLimitSettings(CZipArchive& facade, bool lifted);
+
 }  // namespace kelvaro

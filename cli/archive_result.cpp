@@ -30,6 +30,7 @@ ExitStatus ArchiveResult::Status(bool saving) const {
     if (!problem.empty()) return ExitStatus::ArchiveFailed;
     if (!saving)
         return listedEntries.value_or(0) > 0 ? ExitStatus::Success : ExitStatus::ArchiveFailed;
+    if (!saveError.empty()) return ExitStatus::NotVerified;
     if (!saved || entries.empty()) return ExitStatus::ArchiveFailed;
     const bool allVerified =
         std::all_of(entries.begin(), entries.end(),

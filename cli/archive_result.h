@@ -42,10 +42,14 @@ struct ArchiveResult {
     bool saved = false;
     std::filesystem::path folder;
     std::vector<SavedEntry> entries;
+    // Why the save could not write it at all (its folder cannot be made: the
+    // system's message); empty when it could.
+    std::string saveError;
 
     // How this archive alone ends the run: with a save, by the outcomes of its
-    // entries (no entry at all is a failure); with a listing only, by whether it
-    // listed any entry.
+    // entries (no entry at all is a failure, an archive the save could not
+    // write is NotVerified: what it holds is not saved); with a listing only,
+    // by whether it listed any entry.
     ExitStatus Status(bool saving) const;
 };
 

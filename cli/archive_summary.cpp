@@ -19,6 +19,11 @@ void WriteSaveSummary(std::ostream& out, const ArchiveResult& result) {
     // Ordered by the outcome's value, so the counts always come in one order.
     std::map<ExtractionOutcome::Kind, std::size_t> counts;
     for (const auto& entry : result.entries) ++counts[entry.outcome.kind];
+    if (!result.saveError.empty()) {
+        out << EscapeControls(result.path.native())
+            << ": not saved: " << EscapeControls(result.saveError) << '\n';
+        return;
+    }
     out << EscapeControls(result.path.native()) << ": " << EntriesText(result.entries.size());
     const char* separator = ": ";
     for (const auto& [kind, count] : counts) {

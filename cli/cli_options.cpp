@@ -34,8 +34,15 @@ constexpr const char* kFooter =
     "Messages go to standard error; progress too, when it is a terminal. Control\n"
     "characters in names and paths are printed as escapes (\\x1b, \\u009b).\n"
     "Without --list and --dest the archives are listed.\n"
+    "Files are written under NAME.tarnwick-partial and renamed when their entry ends;\n"
+    "two names that map to one path keep a file each (\" (2)\" before the extension).\n"
+    "Writing keeps 1 GiB or 5% of the destination free; an entry without sizes stops\n"
+    "at 1,000 times its compressed size and 1 GiB (--no-expansion-limit, or\n"
+    "ExpansionLimit=0 in MORVE.conf, lifts that).\n"
     "Exit status: 0 when every entry of every archive was written and verified (with\n"
-    "--list alone: when every archive listed an entry); 3 when an entry was not;\n"
+    "--list alone: when every archive listed an entry); 3 when an entry was not (write\n"
+    "failed, read error, expansion limit, not written...) or an archive's folder could\n"
+    "not be made;\n"
     "1 when an archive was missing, unreadable or yielded no entry (the others are\n"
     "still processed; 1 wins over 3); 2 for a usage error.\n";
 
@@ -88,6 +95,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& options) 
     app.add_flag("--salvage", options.salvage,
                  "decode damaged deflated entries past their damage, writing ? for every byte "
                  "that cannot be known");
+    app.add_flag("--no-expansion-limit", options.noExpansionLimit,
+                 "let an entry without sizes write more than 1,000 times its compressed size "
+                 "and 1 GiB (the free-space reserve still holds)");
     app.add_option("archives", options.archives, "the ZIP archives to repair")
         ->required()
         ->option_text("ARCHIVE...");

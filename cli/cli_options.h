@@ -17,6 +17,7 @@ struct CliOptions {
     // The legacy code page of entry names for this run, in place of the CodePage setting.
     std::optional<std::string> codePage;
     bool salvage = false;  // also on with Salvage=1 in MORVE.conf
+    bool noExpansionLimit = false;  // also with ExpansionLimit=0 in MORVE.conf
     std::vector<std::filesystem::path> archives;
 };
 

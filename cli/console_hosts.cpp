@@ -70,6 +70,10 @@ void ConsoleSaveHost::EntrySaved(std::size_t index, const CFileHeader& entry,
     if (saving_) saving_->entries.push_back({index, entry, outcome});
 }
 
+void ConsoleSaveHost::ArchiveNotSaved(const std::string& why) {
+    if (saving_) saving_->saveError = why;
+}
+
 void ConsoleSaveHost::SavingDone() {
     FinishArchive();
     done_ = true;

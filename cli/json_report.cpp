@@ -68,6 +68,7 @@ Json ArchiveJson(const ArchiveResult& result, RepairMode mode) {
         {"folder", PathOrNull(result.folder)},
     };
     if (!result.problem.empty()) archive["error"] = result.problem;
+    if (!result.saveError.empty()) archive["save_error"] = result.saveError;
     Json entries = Json::array();
     for (const auto& saved : result.entries) entries.push_back(EntryJson(saved));
     archive["entries"] = std::move(entries);

@@ -1,5 +1,6 @@
 #include "cli/repair_command.h"
 
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "cli/json_report.h"
 #include "cli/terminal_text.h"
 #include "platform/file.h"
+#include "platform/folder.h"
 #include "platform/settings.h"
 #include "platform/text_codec.h"
 #include "saving/save_worker.h"
@@ -107,25 +109,46 @@ void SaveAll(const Run& run, CZipArchive& archive, ProgressLine& progress,
     }
 }
 
-// The report file is opened before any work, so that a wrong path costs nothing.
-std::optional<platform::File> OpenReport(const fs::path& path) {
+// The report is written under a partial name beside its place and takes its
+// place only when complete, so that a run killed midway leaves the earlier
+// report whole. The partial file is made before any work, so that a wrong path
+// costs nothing.
+struct ReportFile {
+    platform::Folder folder;
+    std::string name;
+    std::string partialName;
+    platform::File file;
+};
+
+void PrintReportError(const fs::path& path, const platform::FileError& failure) {
+    PrintError("cannot write the report " + path.native() + ": " +
+               std::strerror(failure.ErrorNumber()));
+}
+
+std::optional<ReportFile> OpenReport(const fs::path& path) {
     try {
-        return platform::File::CreateForWriting(path);
+        if (!path.has_filename()) throw platform::FileError("create", path, EISDIR);
+        ReportFile report{platform::Folder::Open(path.has_parent_path() ? path.parent_path() : "."),
+                          path.filename().native(),
+                          path.filename().native() + CZipArchive::kPartialSuffix,
+                          {}};
+        report.file = report.folder.CreateNewFile(report.partialName);
+        return report;
     } catch (const platform::FileError& failure) {
-        PrintError("cannot write the report " + path.native() + ": " +
-                   std::strerror(failure.ErrorNumber()));
+        PrintReportError(path, failure);
         return std::nullopt;
     }
 }
 
-bool WriteReport(platform::File& file, const Run& run, RepairMode mode) {
+bool WriteReport(ReportFile& report, const Run& run, RepairMode mode) {
     const std::string text = ReportText(run.results, mode);
     try {
-        file.Write(text.data(), text.size());
+        report.file.Write(text.data(), text.size());
+        report.file.Close();
+        report.folder.Rename(report.partialName, report.name, true);
         return true;
     } catch (const platform::FileError& failure) {
-        PrintError("cannot write the report " + file.Path().native() + ": " +
-                   std::strerror(failure.ErrorNumber()));
+        PrintReportError(report.folder.Path() / report.name, failure);
         return false;
     }
 }
@@ -142,7 +165,7 @@ ExitStatus RunRepair(const CliOptions& options) {
             return ExitStatus::UsageError;
         }
     }
-    std::optional<platform::File> report;
+    std::optional<ReportFile> report;
     if (options.report) {
         report = OpenReport(*options.report);
         if (!report) return ExitStatus::UsageError;
@@ -163,6 +186,7 @@ ExitStatus RunRepair(const CliOptions& options) {
         CZipArchive analysisArchive(codePage);
         CZipArchive saveArchive(codePage);
         ApplySalvageSettings(saveArchive, options.salvage);
+        ApplyOutputLimitSettings(saveArchive, options.noExpansionLimit);
         ProgressLine progress;
         if (options.list) ListAll(run, analysisArchive, progress, saving);
         if (saving) SaveAll(run, saveArchive, progress, *options.destination);

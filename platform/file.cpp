@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -130,6 +131,13 @@ bool File::SetModificationTime(std::time_t modified) noexcept {
     times[0].tv_nsec = UTIME_NOW;
     times[1].tv_sec = modified;
     return ::futimens(fd_, times) == 0;
+}
+
+std::optional<File::Space> File::FileSystemSpace() const noexcept {
+    struct statvfs status {};
+    if (::fstatvfs(fd_, &status) != 0) return std::nullopt;
+    return Space{static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize,
+                 static_cast<std::uint64_t>(status.f_blocks) * status.f_frsize};
 }
 
 void File::Truncate() {

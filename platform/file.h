@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -61,6 +62,13 @@ public:
     void Write(const void* buffer, std::size_t n);
     // Sets the last modification time and stamps the last access with now.
     bool SetModificationTime(std::time_t modified) noexcept;
+    // The file system holding the file: the bytes an unprivileged write may
+    // still add, and its size. Nothing when the system cannot tell.
+    struct Space {
+        std::uint64_t available = 0;
+        std::uint64_t total = 0;
+    };
+    std::optional<Space> FileSystemSpace() const noexcept;
     // Empties the file and moves to its start.
     void Truncate();
 

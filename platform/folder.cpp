@@ -5,7 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <utility>
+
+#include "platform/numbered_name.h"
 
 namespace kelvaro::platform {
 namespace {
@@ -63,26 +67,24 @@ Folder Folder::MakeBeneath(const std::filesystem::path& relative) const {
     return current;
 }
 
-File Folder::CreateFile(const std::string& name) const {
-    const std::filesystem::path path = path_ / name;
-    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
-    // Most names are new: the file is created at once. Only a name that is
-    // taken is looked at, and O_EXCL keeps whatever takes its place between
-    // the look and the creation from being opened.
-    int fd = OpenRetrying(fd_, name.c_str(), kFlags, 0666);
-    if (fd < 0 && errno == EEXIST) {
-        struct stat status {};
-        if (::fstatat(fd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-            // A link in the file's place is refused, not replaced: it was not ours.
-            if (S_ISLNK(status.st_mode)) throw FileError("create", path, ELOOP);
-            if (!S_ISDIR(status.st_mode) && ::unlinkat(fd_, name.c_str(), 0) != 0) {
-                throw FileError("replace", path, errno);
-            }
-        }
-        fd = OpenRetrying(fd_, name.c_str(), kFlags, 0666);
+File Folder::CreateNewFile(std::string& name) const {
+    const std::string wanted = name;
+    for (std::uint64_t number = 2;; ++number) {
+        // O_EXCL fails on anything at the name, a link included, so whatever
+        // was there is never opened.
+        const int fd =
+            OpenRetrying(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        if (fd >= 0) return File::Adopt(fd, path_ / name);
+        if (errno != EEXIST) throw FileError("create", path_ / name, errno);
+        name = NumberedName(wanted, number);
     }
-    if (fd < 0) throw FileError("create", path, errno);
-    return File::Adopt(fd, path);
+}
+
+bool Folder::Rename(const std::string& from, const std::string& to, bool replace) const {
+    const unsigned flags = replace ? 0 : RENAME_NOREPLACE;
+    if (::renameat2(fd_, from.c_str(), fd_, to.c_str(), flags) == 0) return true;
+    if (!replace && errno == EEXIST) return false;
+    throw FileError("rename", path_ / from, errno);
 }
 
 }  // namespace kelvaro::platform

@@ -28,10 +28,16 @@ public:
     Folder MakeChild(const std::string& name) const;
     // Opens the folder at the relative path, making every missing level.
     Folder MakeBeneath(const std::filesystem::path& relative) const;
-    // Creates the file `name` for writing. A file already there is replaced
-    // (unlinked first, so a file elsewhere that shares it by a hard link is
-    // left alone); a symbolic link or a folder there makes it throw FileError.
-    File CreateFile(const std::string& name) const;
+    // Creates a new file for writing: `name` or, when anything stands there
+    // (even a dangling link), the first free NumberedName of it, and sets name
+    // to the name used. Nothing that was there is opened or replaced. Throws
+    // FileError when no file can be made.
+    File CreateNewFile(std::string& name) const;
+    // Gives the entry `from` of this folder the name `to`, in this folder. With
+    // replace, a file or link at `to` is replaced (the link itself, never what
+    // it points to); without it, anything there makes it return false. Throws
+    // FileError for any other failure (a folder at `to` gives EISDIR).
+    bool Rename(const std::string& from, const std::string& to, bool replace) const;
 
     const std::filesystem::path& Path() const noexcept { return path_; }
 

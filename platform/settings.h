@@ -19,6 +19,8 @@ inline constexpr std::string_view LogPath = "LogPath";    // folder of the activ
 inline constexpr std::string_view CodePage = "CodePage";  // iconv name for non-UTF-8 entry names
 inline constexpr std::string_view Salvage = "Salvage";    // 1: decode deflated entries past damage
 inline constexpr std::string_view SalvagePlaceholder = "SalvagePlaceholder";  // its first character
+// 0: an entry without sizes may write any amount (no expansion limit).
+inline constexpr std::string_view ExpansionLimit = "ExpansionLimit";
 
 // The settings file in use: MORVE.conf in $XDG_CONFIG_HOME (default ~/.config),
 // else in the first folder of $XDG_CONFIG_DIRS (default /etc/xdg) that has one.

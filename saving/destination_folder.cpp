@@ -1,8 +1,12 @@
 #include "saving/destination_folder.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
-#include <system_error>
+
+#include "platform/file.h"
+#include "platform/filesystem.h"
+#include "platform/numbered_name.h"
 
 namespace kelvaro {
 
@@ -22,12 +26,10 @@ std::filesystem::path MakeDestinationFolder(const std::filesystem::path& destina
     const std::filesystem::path first = DestinationFolderName(destination, localTime);
     std::filesystem::path candidate = first;
     for (std::uint64_t number = 2;; ++number) {
-        std::error_code error;
-        // True only when this call made the folder; false without an error
-        // when a folder stood there, EEXIST when anything else does.
-        if (std::filesystem::create_directory(candidate, error)) return candidate;
-        if (error && error != std::errc::file_exists) return first;
-        candidate = first.native() + " (" + std::to_string(number) + ")";
+        if (platform::MakeDirectory(candidate)) return candidate;
+        if (errno != EEXIST) throw platform::FileError("create folder", candidate, errno);
+        candidate =
+            first.parent_path() / platform::NumberedName(first.filename().string(), number);
     }
 }
 

@@ -19,8 +19,9 @@ std::filesystem::path DestinationFolderName(const std::filesystem::path& destina
 // Each name is made with one mkdir that fails when the name exists, so an
 // existing folder is never reused: archives saved within the same second get
 // folders of their own, and a folder planted in a shared destination is never
-// written into. When a folder cannot be made for any other reason, returns the
-// first name uncreated, and the entries then fail one by one.
+// written into. Throws platform::FileError, with the system's reason, when a
+// folder cannot be made for any other reason (no space or inode left, no
+// destination): the archive then has no folder, and no other's is lent to it.
 std::filesystem::path MakeDestinationFolder(const std::filesystem::path& destination,
                                             const std::tm& localTime);
 

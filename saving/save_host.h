@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 
 #include "engine/extraction/extraction_outcome.h"
 #include "engine/records/file_header.h"
@@ -27,6 +28,9 @@ class SaveHost {
     // "\" separators), once its extraction has ended, also when it raised.
     virtual void EntrySaved(std::size_t /*index*/, const CFileHeader& /*entry*/,
                             const ExtractionOutcome& /*outcome*/) {}
+    // The archive shown last is not saved: its folder cannot be made (why: the
+    // system's message). Nothing of it is written.
+    virtual void ArchiveNotSaved(const std::string& /*why*/) {}
     // Raises the saving-done flag and requests a repaint. Not called when the
     // save ended early.
     virtual void SavingDone() = 0;

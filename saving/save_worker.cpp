@@ -9,6 +9,8 @@
 #include "analysis/open_with_progress.h"
 #include "analysis/signature_scan.h"
 #include "engine/extraction/run_ahead_extraction.h"
+#include "engine/records/entry_path.h"
+#include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/local_time.h"
 #include "saving/destination_folder.h"
@@ -52,6 +54,16 @@ void LogNotRecovered(const SaveWorker::NotRecovered& entries) {
     }
 }
 
+// A file that could not have the name its entry maps to (another name in the
+// archive maps to it too) is named in the log, so that the user finds it.
+void LogIfRenamed(const std::filesystem::path& folder, const std::string& entryName,
+                  const std::filesystem::path& written) {
+    if (written.empty() || written == folder / RelativeOutputPath(entryName).relative) return;
+    AppendLog("\r\n");
+    AppendLog("Saved under another name :      ");
+    AppendLog(entryName + " as " + written.native());
+}
+
 }  // namespace
 
 SaveWorker::SaveWorker(SaveHost& host, SaveControl& control, SaveRequest request,
@@ -73,9 +85,7 @@ int SaveWorker::Run() {
         const auto archivePath =
             request_.archives.empty() ? std::filesystem::path() : request_.archives.front();
         host_.ShowArchive(archivePath);
-        const auto folder = MakeFolder();
-        host_.ShowDestinationFolder(folder);
-        if (SaveArchive(archivePath, folder) == Outcome::Stopped) return 0;
+        if (SaveIntoNewFolder(archivePath) == Outcome::Stopped) return 0;
         host_.SavingDone();
         return 1;
     }
@@ -87,15 +97,29 @@ int SaveWorker::Run() {
         SetCurrent(0);
         host_.ShowArchiveNumber(done + 1);
         host_.ShowArchive(archivePath);
-        const auto folder = MakeFolder();
-        host_.ShowDestinationFolder(folder);
-        const Outcome outcome = SaveArchive(archivePath, folder);
+        const Outcome outcome = SaveIntoNewFolder(archivePath);
         if (outcome == Outcome::Stopped) return 0;
         ++done;
         if (outcome != Outcome::TooSmall && count > 1) SetOverall(done * 100 / count);
     }
     host_.SavingDone();
     return 1;
+}
+
+SaveWorker::Outcome SaveWorker::SaveIntoNewFolder(const std::filesystem::path& archivePath) {
+    std::filesystem::path folder;
+    try {
+        folder = MakeDestinationFolder(request_.destination, platform::ToLocalTime(clock_()));
+    } catch (const platform::FileError& error) {
+        // No other archive's folder stands in for it: its files would replace theirs.
+        AppendLog("\r\n");
+        AppendLog("Archive not saved, its folder cannot be made :      ");
+        AppendLog(error.what());
+        host_.ArchiveNotSaved(error.what());
+        return Outcome::Skipped;
+    }
+    host_.ShowDestinationFolder(folder);
+    return SaveArchive(archivePath, folder);
 }
 
 SaveWorker::Outcome SaveWorker::SaveArchive(const std::filesystem::path& archivePath,
@@ -159,6 +183,7 @@ bool SaveWorker::SaveEntries(const std::filesystem::path& folder, NotRecovered& 
         CFileHeader entry;
         archive_.GetEntryInfo(index, entry);
         host_.EntrySaved(index, entry, outcome);
+        LogIfRenamed(folder, entry.fileName, outcome.outputPath);
         if (!outcome.IsVerified()) notRecovered.emplace_back(entry.fileName, outcome.kind);
     };
     RunAheadExtraction extraction(archive_, folder, kExtractionBufferSize);
@@ -177,11 +202,28 @@ bool SaveWorker::SaveEntries(const std::filesystem::path& folder, NotRecovered& 
             SetCurrent(percent);
             SetOverall(percent);
         }
-        report(j, extraction.Extract(j));
+        const ExtractionOutcome outcome = extraction.Extract(j);
+        report(j, outcome);
         if (!current) {
             const int percent = EntryProgress(j + 1, count, base, j + 1 == count);
             if (OverallMirrorsCurrent()) SetOverall(percent);
             SetCurrent(percent);
+        }
+        if (outcome.destinationFull) {
+            // Every entry left would fail as this one did: one message, and
+            // each is told as not written rather than tried.
+            AppendLog("\r\n");
+            AppendLog("Destination full, the entries left are not written :      ");
+            AppendLog(outcome.detail);
+            std::size_t index = j + 1;
+            for (const ExtractionOutcome& begun : extraction.FinishBegun()) {
+                report(index++, begun);
+            }
+            ExtractionOutcome notWritten;
+            notWritten.kind = ExtractionOutcome::Kind::NotWritten;
+            notWritten.detail = outcome.detail;
+            for (; index < count; ++index) report(index, notWritten);
+            break;
         }
     }
     return true;
@@ -210,10 +252,6 @@ void SaveWorker::LogSkipped(const std::filesystem::path& archivePath) {
     AppendLog("\r\n");
     AppendLog("File skipped, it cannot be read :      ");
     AppendLog(archivePath.native());
-}
-
-std::filesystem::path SaveWorker::MakeFolder() const {
-    return MakeDestinationFolder(request_.destination, platform::ToLocalTime(clock_()));
 }
 
 void SaveWorker::ShowCurrent(int percent) {

@@ -25,7 +25,10 @@ namespace kelvaro {
 // report and before each entry (a stop there first finishes the entry begun
 // ahead, if any, and tells it: RunAheadExtraction). Archives are opened
 // read-only and their permissions are left alone; one that is no regular file
-// is skipped.
+// is skipped, and so is one whose folder cannot be made (logged, and told to
+// the host with the system's message). When the destination has no room left
+// for an entry, the entries after it are not tried: one line is logged and
+// each is told as NotWritten.
 class SaveWorker {
   public:
     // The clock that names the folders (seconds since the epoch).
@@ -49,6 +52,9 @@ class SaveWorker {
   private:
     enum class Outcome { Saved, TooSmall, Skipped, Stopped };
 
+    // Makes the archive's own folder and saves into it; an archive that
+    // cannot have one is logged, told to the host and passed over.
+    Outcome SaveIntoNewFolder(const std::filesystem::path& archivePath);
     Outcome SaveArchive(const std::filesystem::path& archivePath,
                         const std::filesystem::path& folder);
     Outcome ExtractAll(const std::filesystem::path& archivePath,
@@ -57,7 +63,6 @@ class SaveWorker {
     // where that pays; false when stopped.
     bool SaveEntries(const std::filesystem::path& folder, NotRecovered& notRecovered);
     void LogSkipped(const std::filesystem::path& archivePath);
-    std::filesystem::path MakeFolder() const;
     // Whether the overall bar follows the current one within an archive.
     bool OverallMirrorsCurrent() const { return mirrorsCurrent_; }
     // The bars are set only when they change; the open reports every 100

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -15,6 +16,7 @@
 #include "engine/salvage/deflate_salvage.h"
 #include "engine/storage/compressed_source.h"
 #include "platform/folder.h"
+#include "platform/numbered_name.h"
 
 namespace kelvaro {
 namespace {
@@ -27,8 +29,25 @@ std::string WhyNotCreated(const platform::FileError& error) {
         case ENOTDIR:
         case EEXIST:
         case EISDIR: return "a link, file or folder stands in the way";
-        default: return error.what();
+        default: return std::strerror(error.ErrorNumber());
     }
+}
+
+// The name a file is written under until its entry ends. A long name is cut
+// so that the mark, and a number when that name is taken, fit in the 255
+// bytes a name may have.
+std::string PartialName(const std::string& name) {
+    constexpr std::size_t kNameMax = 255;
+    constexpr std::size_t kNumberRoom = 8;
+    const std::string suffix = CZipArchive::kPartialSuffix;
+    return name.substr(0, kNameMax - suffix.size() - kNumberRoom) + suffix;
+}
+
+// Ends an entry at a limit of its output; the outcome is set already.
+struct OutputLimitReached {};
+
+bool IsDestinationFull(int errorNumber) {
+    return errorNumber == ENOSPC || errorNumber == EDQUOT;
 }
 
 // Writes salvaged bytes to the output file and keeps their CRC-32.
@@ -102,15 +121,15 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
         return true;
     }
 
-    outcome_.outputPath = destinationFolder / target.relative;
     if (!target.relative.has_filename()) {
         if (entry.uncompressedSize != 0) return NotCreated("a folder's name holds data");
         try {
             OutputFolder(destinationFolder, target.relative);
+            outcome_.outputPath = destinationFolder / target.relative;
             outcome_.kind = Kind::Verified;
             return true;
         } catch (const platform::FileError& error) {
-            return NotCreated(WhyNotCreated(error));
+            return NotCreated(error);
         }
     }
 
@@ -119,12 +138,39 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
     outcome_.detail.clear();
     platform::File output;
     try {
-        output = OutputFolder(destinationFolder, target.relative.parent_path())
-                     .CreateFile(target.relative.filename().string());
+        const std::filesystem::path parent = target.relative.parent_path();
+        const platform::Folder& folder = OutputFolder(destinationFolder, parent);
+        // The data is written under a name of its own and the file gets its
+        // name only when the entry ends, so that a run killed midway leaves
+        // no half-written file under a name that looks whole.
+        std::string partialName = PartialName(target.relative.filename().string());
+        output = folder.CreateNewFile(partialName);
+        pending_ = PendingOutput{&folder, std::move(partialName), destinationFolder / parent,
+                                 target.relative.filename().string(),
+                                 {entry.fileName, entry.localHeaderOffset, entry.fileNameLength}};
     } catch (const platform::FileError& error) {
         AbandonEntry();
-        return NotCreated(WhyNotCreated(error));
+        return NotCreated(error);
     }
+    // Whatever ends the entry, even an error raised, the file gets its name.
+    const struct NameOnExit {
+        CZipArchive& archive;
+        ~NameOnExit() { archive.NameOutput(); }
+    } nameOnExit{*this};
+    try {
+        return WriteEntry(entry, output, bufferSize);
+    } catch (const platform::FileError& error) {
+        RecordFileError(error, output);
+        AbandonEntry();
+        return true;
+    } catch (const OutputLimitReached&) {
+        AbandonEntry();
+        return true;
+    }
+}
+
+bool CZipArchive::WriteEntry(const CFileHeader& entry, platform::File& output,
+                             std::size_t bufferSize) {
     output.TryLockExclusive();
 
     // Kept from entry to entry: a new block for every small file would cost
@@ -159,10 +205,133 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
     return FinishEntry(output);
 }
 
+void CZipArchive::RecordFileError(const platform::FileError& error, const platform::File& output) {
+    const int number = error.ErrorNumber();
+    outcome_.detail = std::strerror(number);
+    if (error.Path() == output.Path()) {
+        outcome_.kind = Kind::WriteFailed;
+        outcome_.destinationFull = IsDestinationFull(number);
+        // The decoded bytes whose CRC-32 was taken are not all in the file.
+        outcome_.computedCrc32 = 0;
+    } else {
+        outcome_.kind = Kind::ReadError;
+        outcome_.unreadable = {UnreadableStretch()};
+    }
+    // What the file really holds, not what was handed to it.
+    try {
+        outcome_.bytesWritten = output.Length();
+    } catch (const platform::FileError&) {
+        // The count handed over stays: the file cannot be asked.
+    }
+}
+
+void CZipArchive::KeepWithinLimits(const platform::File& output, std::size_t produced) {
+    if (produced == 0) return;
+    const OutputLimits& limits = outputLimits_;
+    if (limits.expansionRatio != 0) {
+        const std::uint64_t after = outcome_.bytesWritten + produced;
+        const std::uint64_t compressed = info_.extent.compressed;
+        // A stream decodes to its own end, past a size field that may be
+        // wrong: the limit holds beyond the size the entry declares, and
+        // never before it.
+        const std::uint64_t declared = untilStreamEnd_ ? 0 : info_.extent.uncompressed;
+        // A product past 64 bits is no limit any file system would reach.
+        const bool passes =
+            compressed <= UINT64_MAX / limits.expansionRatio &&
+            after > std::max({limits.expansionFloor, compressed * limits.expansionRatio, declared});
+        if (passes) {
+            outcome_.kind = Kind::ExpansionLimit;
+            outcome_.detail = "more would pass " + std::to_string(limits.expansionRatio) +
+                              " times its compressed size and " +
+                              std::to_string(limits.expansionFloor) + " bytes";
+            throw OutputLimitReached{};
+        }
+    }
+    if (produced <= uncheckedRoom_) {
+        uncheckedRoom_ -= produced;
+        return;
+    }
+    // Looked at every few MiB written, not for each of many small files.
+    constexpr std::uint64_t kSpaceCheckInterval = 16 << 20;
+    const auto space = output.FileSystemSpace();
+    if (!space) return;
+    const std::uint64_t reserve =
+        std::min(limits.reserveBytes, space->total / 100 * limits.reservePercent);
+    if (space->available < reserve || space->available - reserve < produced) {
+        outcome_.kind = Kind::WriteFailed;
+        outcome_.detail = "the destination keeps its last " + std::to_string(reserve) +
+                          " bytes free";
+        outcome_.destinationFull = true;
+        throw OutputLimitReached{};
+    }
+    uncheckedRoom_ = std::min(kSpaceCheckInterval, space->available - reserve - produced);
+}
+
+ByteRange CZipArchive::UnreadableStretch() {
+    // The read that failed asked for the next block of the entry's data; the
+    // storage stands at the first of its bytes that could not be had.
+    const std::uint64_t asked =
+        info_.extent.dataStart + info_.extent.compressed - info_.compressedLeft;
+    const std::uint64_t end =
+        asked + std::min<std::uint64_t>(CZipInternalInfo::kInputBufferSize, info_.compressedLeft);
+    const std::uint64_t failed = storage_.Seek(0, CBigFile::Origin::Current);
+    return {failed, std::max(end, failed + 1)};
+}
+
+void CZipArchive::NameOutput() noexcept {
+    if (!pending_) return;
+    PendingOutput pending = std::move(*pending_);
+    pending_.reset();
+    std::string name = pending.name;
+    try {
+        for (std::uint64_t number = 2;; ++number) {
+            if (pending.folder->Rename(pending.partialName, name, false)) break;
+            // An earlier file of the same name in the archive is replaced, as
+            // its later copy is the one meant; any other file keeps its name.
+            const auto earlier = outputNames_->WrittenAt(pending.folderPath / name);
+            if (earlier && SameNameInArchive(*earlier, pending.entry)) {
+                pending.folder->Rename(pending.partialName, name, true);
+                break;
+            }
+            name = platform::NumberedName(pending.name, number);
+        }
+    } catch (const platform::FileError& error) {
+        // The file stays whole under its partial name, and the outcome says so.
+        outcome_.outputPath = pending.folderPath / pending.partialName;
+        outcome_.notes.push_back(std::string("kept under its partial name: ") +
+                                 std::strerror(error.ErrorNumber()));
+        return;
+    }
+    outcome_.outputPath = pending.folderPath / name;
+    outputNames_->Record(outcome_.outputPath, std::move(pending.entry));
+}
+
+bool CZipArchive::SameNameInArchive(const OutputNames::Written& a,
+                                    const OutputNames::Written& b) {
+    if (a.fileName != b.fileName || a.fileNameLength != b.fileNameLength) return false;
+    // Names that decode alike may differ as bytes (each invalid UTF-8 byte
+    // decodes to U+FFFD): the archive's own bytes decide.
+    std::string nameA(a.fileNameLength, '\0');
+    std::string nameB(b.fileNameLength, '\0');
+    try {
+        const CBigFile& file = storage_.File();
+        if (file.ReadAt(a.localHeaderOffset + zip::kLocalHeaderSize, nameA.data(),
+                        nameA.size()) != nameA.size() ||
+            file.ReadAt(b.localHeaderOffset + zip::kLocalHeaderSize, nameB.data(),
+                        nameB.size()) != nameB.size()) {
+            return false;
+        }
+    } catch (const platform::FileError&) {
+        return false;  // unknown: nothing is replaced on a guess
+    }
+    return nameA == nameB;
+}
+
 void CZipArchive::WriteEntryData(platform::File& output, CAutoBuffer& buffer,
                                  std::size_t bufferSize) {
     for (;;) {
         const std::size_t produced = ReadEntryData(buffer.Data(), bufferSize);
+        KeepWithinLimits(output, produced);
         output.Write(buffer.Data(), produced);
         outcome_.bytesWritten += produced;
         // A block not filled is the end of the data, of the stream or of the
@@ -247,6 +416,12 @@ bool CZipArchive::Skip(std::string why) {
     outcome_.kind = Kind::SkippedByRule;
     outcome_.detail = std::move(why);
     return true;
+}
+
+bool CZipArchive::NotCreated(const platform::FileError& error) {
+    NotCreated(WhyNotCreated(error));
+    outcome_.destinationFull = IsDestinationFull(error.ErrorNumber());
+    return false;
 }
 
 bool CZipArchive::NotCreated(std::string why) {
@@ -342,6 +517,8 @@ bool CZipArchive::CloseEntry(platform::File& output) {
     decoder_.reset();
     const bool timed = output.SetModificationTime(entryTime_);
     output.Close();
+    // Before the data descriptor is checked, which may raise.
+    NameOutput();
     if (!timed) return false;
     extracting_ = false;
     info_.input.Release();

@@ -46,6 +46,9 @@ struct ExtractionOutcome {
     // For ReadError: the stretches of the archive file that could not be read.
     std::vector<ByteRange> unreadable;
     std::filesystem::path outputPath;  // empty when nothing was created
+    // The destination had no room left (no space or no inode) for this entry:
+    // the entries after it would fail the same way.
+    bool destinationFull = false;
     std::uint64_t bytesWritten = 0;
     std::uint32_t computedCrc32 = 0;  // of the bytes written
     // For DamagedData: how far into the entry's compressed data the decoder

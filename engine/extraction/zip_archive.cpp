@@ -24,9 +24,11 @@ void CZipArchive::OpenCopyOf(const CZipArchive& other) {
     if (!storage_.IsOpen()) return;
     centralDir_.CopyEntries(other.centralDir_);
     limits_ = other.limits_;
+    outputLimits_ = other.outputLimits_;
     fastInflate_ = other.fastInflate_;
     salvage_ = other.salvage_;
     placeholder_ = other.placeholder_;
+    outputNames_ = other.outputNames_;
 }
 
 bool CZipArchive::GetEntryInfo(std::size_t index, CFileHeader& entry) const {
@@ -39,6 +41,7 @@ bool CZipArchive::GetEntryInfo(std::size_t index, CFileHeader& entry) const {
 void CZipArchive::CloseArchive(bool /*discard*/) noexcept {
     AbandonEntry();
     outputFolders_.clear();
+    outputNames_ = std::make_shared<OutputNames>();
     outputBuffer_.Release();
     centralDir_.Clear();
     storage_.Close();

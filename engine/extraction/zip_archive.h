@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
 
 #include "engine/decoders/entry_decoder.h"
 #include "engine/extraction/extraction_outcome.h"
+#include "engine/extraction/output_limits.h"
+#include "engine/extraction/output_names.h"
 #include "engine/records/entry_name_decoder.h"
 #include "engine/records/file_header.h"
 #include "engine/records/zip_exception.h"
@@ -45,6 +48,9 @@ struct CZipInternalInfo {
 // entries out as files, close it. Used from one thread at a time.
 class CZipArchive {
 public:
+    // Marks the name of a file still being written.
+    static constexpr const char* kPartialSuffix = ".tarnwick-partial";
+
     // codePage names the legacy code page of names that are not UTF-8 (an
     // iconv name; CP437 when empty or unknown).
     explicit CZipArchive(const std::string& codePage = {});
@@ -73,10 +79,19 @@ public:
     // of its data as decodes, and records what became of it (LastOutcome).
     // Nothing beneath destinationFolder is reached through a symbolic link.
     // Empty files and folders are made; encrypted entries and unknown methods
-    // are not written. True when written, written in part, or passed over;
-    // false when not started. Raises CZipException for a cut local header, a
-    // disagreeing data descriptor (after the file is written, its outcome
-    // recorded) or a decoder that cannot start, and passes on file errors.
+    // are not written. The data goes to a file named after the entry with
+    // kPartialSuffix, which takes the entry's own name when the entry ends,
+    // whatever its outcome; when that name is taken by a file written for a
+    // different name in the archive (two names that map to one path), the
+    // first free NumberedName of it is used instead. Only a file written for
+    // the same name is replaced. The outcome's outputPath is the name used.
+    // A file error while reading the entry's data (ReadError, with the
+    // stretch that failed) or writing it (WriteFailed) ends the entry with
+    // the system's message and what the file really holds; a file that
+    // cannot be made is NotCreated. True when written, written in part, or
+    // passed over; false when not started. Raises CZipException for a cut
+    // local header, a disagreeing data descriptor (after the file is written,
+    // its outcome recorded) or a decoder that cannot start.
     bool ExtractEntry(std::size_t index, const std::filesystem::path& destinationFolder,
                       std::size_t bufferSize);
     // What the last ExtractEntry did, also when it raised.
@@ -87,6 +102,8 @@ public:
     // default). Off, every entry goes through zlib alone; the files written
     // are the same either way.
     void SetFastInflate(bool on) { fastInflate_ = on; }
+    // What writing may take of the destination (see OutputLimits).
+    void SetOutputLimits(const OutputLimits& limits) { outputLimits_ = limits; }
     // Salvage (off until switched on): a deflated entry whose data fails to
     // decode, ends short or does not match its CRC-32 is looked at for
     // damage; when some is found, it is written again, decoded past its
@@ -120,11 +137,23 @@ private:
     void RestartEntryData(platform::File& output);
     void StartDecoding(bool fast);
     bool FinishEntry(platform::File& output);
+    // Writes the opened entry's data into output and decides its outcome.
+    bool WriteEntry(const CFileHeader& entry, platform::File& output, std::size_t bufferSize);
+    // Ends the outcome of an entry whose reading or writing failed.
+    void RecordFileError(const platform::FileError& error, const platform::File& output);
+    ByteRange UnreadableStretch();
+    // Gives the file being written its own name (see ExtractEntry).
+    void NameOutput() noexcept;
+    // Before produced more bytes are written: stops the entry (raising
+    // OutputLimitReached, its outcome set) when they would pass a limit.
+    void KeepWithinLimits(const platform::File& output, std::size_t produced);
+    bool SameNameInArchive(const OutputNames::Written& a, const OutputNames::Written& b);
     // With salvage on, rewrites the output of a deflated entry whose outcome
     // says it is damaged, when salvage finds where; see SetSalvage.
     void SalvageIfDamaged(const CFileHeader& entry, platform::File& output);
     bool Skip(std::string why);
     bool NotCreated(std::string why);
+    bool NotCreated(const platform::FileError& error);
     const platform::Folder& OutputFolder(const std::filesystem::path& destinationFolder,
                                          const std::filesystem::path& relative);
 
@@ -134,6 +163,10 @@ private:
     CZipInternalInfo info_;
     OpenProgressListener listener_;
     DecoderLimits limits_;
+    OutputLimits outputLimits_;
+    // What may be written, by this and the next entries, before the free
+    // space on the destination is looked at again.
+    std::uint64_t uncheckedRoom_ = 0;
     std::unique_ptr<EntryDecoder> decoder_;
     ExtractionOutcome outcome_;
     ExtractionOutcome::Kind failure_ = ExtractionOutcome::Kind::DamagedData;
@@ -148,6 +181,17 @@ private:
     CAutoBuffer outputBuffer_;
     // Output folders by path, while the archive is open.
     std::unordered_map<std::string, platform::Folder> outputFolders_;
+    // The file being written, still under its partial name.
+    struct PendingOutput {
+        const platform::Folder* folder;
+        std::string partialName;
+        std::filesystem::path folderPath;
+        std::string name;  // its own
+        OutputNames::Written entry;
+    };
+    std::optional<PendingOutput> pending_;
+    // Shared with a copy made by OpenCopyOf, which writes into the same folders.
+    std::shared_ptr<OutputNames> outputNames_ = std::make_shared<OutputNames>();
 };
 
 }  // namespace kelvaro

@@ -271,5 +271,29 @@ TEST(TarnwickCliReport, AnArchiveThatYieldsNothingSaysSo) {
     EXPECT_TRUE(saved["entries"].empty());
 }
 
+// Two names that map to one path keep a file each, and the report names the
+// one each went to. The report takes the place of an earlier one only when
+// complete, replacing a link there rather than writing through it.
+TEST(TarnwickCliReport, NamesTheFileEachEntryWentToAndReplacesTheEarlierReportWhole) {
+    InstalledSettings install;
+    const fs::path archive = install.Dir().Write(
+        "ctl.zip", ZipWriter().Add("ctl\x01.txt", "first").Add("ctl\x02.txt", "second").Build());
+    const fs::path elsewhere = install.Dir().Write("elsewhere.json", "not a report");
+    const fs::path reportPath = install.Dir() / "report.json";
+    fs::create_symlink(elsewhere, reportPath);
+    const auto result = RunCli({"--dest", install.Dir() / "out", "--report", reportPath, archive});
+    EXPECT_EQ(result.status, 0) << result.err;
+
+    const json saved = ReadReport(reportPath)["archives"][0];
+    const fs::path folder = saved["folder"].get<std::string>();
+    EXPECT_EQ(saved["entries"][0]["output_path"], (folder / "ctl_.txt").native());
+    EXPECT_EQ(saved["entries"][1]["output_path"], (folder / "ctl_ (2).txt").native());
+    EXPECT_EQ(ReadFile(folder / "ctl_ (2).txt"), "second");
+    EXPECT_FALSE(fs::is_symlink(reportPath));
+    EXPECT_EQ(ReadFile(elsewhere), "not a report");
+    for (const auto& item : fs::recursive_directory_iterator(install.Dir().Path()))
+        EXPECT_EQ(item.path().native().find(".tarnwick-partial"), std::string::npos) << item;
+}
+
 }  // namespace
 }  // namespace kelvaro::test

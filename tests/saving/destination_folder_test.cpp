@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <utility>
+
+#include "platform/file.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvaro {
@@ -28,14 +32,32 @@ TEST(DestinationFolderName, AppendsTheFolderAndTheTimeWithoutLeadingZeros) {
         EXPECT_EQ(DestinationFolderName(destination, FifthOfMarch2012At090703()).native(), folder);
 }
 
-TEST(MakeDestinationFolder, GivesTheFirstNameUncreatedWhenNoFolderCanBeMade) {
+// No other name stands in for a folder that cannot be made: the caller gets
+// the system's reason.
+TEST(MakeDestinationFolder, RaisesTheSystemsReasonWhenNoFolderCanBeMade) {
     test::TempDir dir;
     dir.Write("file", "in the way");
-    for (const char* destination : {"missing", "file"}) {
-        const auto folder = MakeDestinationFolder(dir / destination, FifthOfMarch2012At090703());
-        EXPECT_EQ(folder, DestinationFolderName(dir / destination, FifthOfMarch2012At090703()));
-        EXPECT_FALSE(std::filesystem::exists(folder));
+    const std::pair<const char*, int> cases[] = {{"missing", ENOENT}, {"file", ENOTDIR}};
+    for (const auto& [destination, reason] : cases) {
+        try {
+            MakeDestinationFolder(dir / destination, FifthOfMarch2012At090703());
+            ADD_FAILURE() << destination << ": a folder was made";
+        } catch (const platform::FileError& error) {
+            EXPECT_EQ(error.ErrorNumber(), reason) << destination;
+            EXPECT_EQ(error.Path(),
+                      DestinationFolderName(dir / destination, FifthOfMarch2012At090703()));
+        }
     }
+}
+
+TEST(MakeDestinationFolder, NumbersTheNameUntilOneIsFree) {
+    test::TempDir dir;
+    const std::filesystem::path first =
+        DestinationFolderName(dir.Path(), FifthOfMarch2012At090703());
+    std::filesystem::create_directory(first);
+    dir.Write(first.filename().string() + " (2)", "a file takes this name");
+    EXPECT_EQ(MakeDestinationFolder(dir.Path(), FifthOfMarch2012At090703()).native(),
+              first.native() + " (3)");
 }
 
 }  // namespace

@@ -66,8 +66,8 @@ TEST_F(SalvageSaveTest, WithSalvageOnTheEntryIsSavedWholeWithPlaceholdersAndLogg
 
 // Without salvage the file is what zlib makes of the damaged data: right up to
 // the hole, then bytes decoded from zeros and what follows them out of step,
-// until the stream ends before its size.
-TEST_F(SalvageSaveTest, WithSalvageOffTheEntryIsWrittenAsItDecodesAndLoggedCutShort) {
+// until the stream ends short of its size; its CRC-32 tells it is not whole.
+TEST_F(SalvageSaveTest, WithSalvageOffTheEntryIsWrittenAsItDecodesAndLoggedCrcMismatch) {
     SwitchSalvage(false);
     const std::string saved = SaveAll(DamagedArchive());
 
@@ -77,7 +77,7 @@ TEST_F(SalvageSaveTest, WithSalvageOffTheEntryIsWrittenAsItDecodesAndLoggedCutSh
     EXPECT_GT(firstWrong, original_.size() / 2);
     EXPECT_LT(firstWrong, saved.size());
     EXPECT_EQ(saved.find('?'), std::string::npos);
-    EXPECT_NE(Log().find("\r\nNot recovered whole :      text.txt (cut short)"), std::string::npos)
+    EXPECT_NE(Log().find("\r\nNot recovered whole :      text.txt (CRC mismatch)"), std::string::npos)
         << Log();
 }
 

@@ -179,6 +179,21 @@ TEST_F(SaveWorkerTest, LogsEachEntryThatWasNotRecoveredWholeAfterItsArchive) {
                                    Folder(3).native());
 }
 
+// Two names that map to one path both keep their files, and the log names
+// the one saved under a free name.
+TEST_F(SaveWorkerTest, LogsEachFileSavedUnderAFreeName) {
+    SourceFileList().Clear();
+    SourceFileList().Append(Archive(
+        "ctl.zip", ZipWriter().Add("ctl\x01.txt", "first").Add("ctl\x02.txt", "second").Build()));
+    SetTotalFileCount(1);
+    EXPECT_EQ(Run(SaveRequest::ForAllArchives(Destination())), 1);
+    EXPECT_EQ(test::ReadFile(Folder() / "ctl_.txt"), "first");
+    EXPECT_EQ(test::ReadFile(Folder() / "ctl_ (2).txt"), "second");
+    EXPECT_EQ(settings_.Log(), kStep3Block + "\r\n" + Folder().native() +
+                                   "\r\nSaved under another name :      ctl\x02.txt as " +
+                                   (Folder() / "ctl_ (2).txt").native());
+}
+
 // The number of entries written when the last current bar change arrived.
 struct BarTiming {
     SaveMode mode;

@@ -160,21 +160,31 @@ TEST_F(ExtractionOutcomes, PlantedLinksAreNeverWrittenThrough) {
         .Add("sub/deeper/", "", 0)
         .Add("dangling/", "", 0);
     const std::string bytes = writer.Build();
-    for (std::size_t i = 0; i < 5; ++i) {
+    // A link in a file's place is left as it is, the file written beside it.
+    const std::pair<std::size_t, const char*> besideLinks[] = {{1, "file (2).txt"},
+                                                               {2, "dangling (2)"}};
+    for (const auto& [index, name] : besideLinks) {
+        const ExtractionOutcome& outcome = Extract(bytes, index);
+        EXPECT_EQ(outcome.kind, Kind::Verified) << index << ": " << DescribeOutcome(outcome);
+        EXPECT_EQ(outcome.outputPath, out_ / name);
+    }
+    for (const std::size_t i : {0u, 3u, 4u}) {
         const ExtractionOutcome& outcome = Extract(bytes, i);
         EXPECT_EQ(outcome.kind, Kind::NotCreated) << i << ": " << DescribeOutcome(outcome);
     }
     EXPECT_TRUE(fs::is_empty(outside.Path()));
     EXPECT_EQ(test::ReadFile(dir_ / "victim.txt"), "keep me");
     EXPECT_TRUE(fs::is_symlink(out_ / "file.txt"));
+    EXPECT_TRUE(fs::is_symlink(out_ / "dangling"));
 }
 
-TEST_F(ExtractionOutcomes, AReplacedFileLeavesItsHardLinksAlone) {
+TEST_F(ExtractionOutcomes, AFileAlreadyThereAndItsHardLinksAreLeftAlone) {
     fs::create_directories(out_);
     dir_.Write("other.txt", "elsewhere");
     fs::create_hard_link(dir_ / "other.txt", out_ / "h.txt");
     EXPECT_EQ(Extract(test::ZipWriter().Add("h.txt", "new", 0).Build()).kind, Kind::Verified);
-    EXPECT_EQ(test::ReadFile(out_ / "h.txt"), "new");
+    EXPECT_EQ(test::ReadFile(out_ / "h (2).txt"), "new");
+    EXPECT_EQ(test::ReadFile(out_ / "h.txt"), "elsewhere");
     EXPECT_EQ(test::ReadFile(dir_ / "other.txt"), "elsewhere");
 }
 

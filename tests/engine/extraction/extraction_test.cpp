@@ -202,13 +202,27 @@ TEST_F(Extraction, StreamedEntriesAreWrittenWithOrWithoutTheirDescriptor) {
     EXPECT_TRUE(test::ReadFile(out_ / "d1") == deflated);
 }
 
-TEST_F(Extraction, ExtractingAgainReplacesTheFile) {
+// The mark of a file being written never makes a long name too long.
+TEST_F(Extraction, NamesOfTheLongestLengthAreWritten) {
+    const std::string name(255, 'n');
+    EXPECT_TRUE(Extract(test::ZipWriter().Add(name, "long").Build()));
+    EXPECT_EQ(archive_.LastOutcome().kind, ExtractionOutcome::Kind::Verified);
+    EXPECT_EQ(test::ReadFile(out_ / name), "long");
+    EXPECT_EQ(OutputFiles(), std::vector<std::string>{name});
+}
+
+// A file that this opening of the archive did not write is never replaced:
+// it may be what an earlier run recovered.
+TEST_F(Extraction, ExtractingAgainKeepsTheFilesAlreadyThere) {
     const std::string bytes = test::ZipWriter().Add("r.txt", "new").Build();
     fs::create_directories(out_);
     dir_.Write("out/r.txt", "old and longer");
     EXPECT_TRUE(Extract(bytes));
+    EXPECT_EQ(archive_.LastOutcome().outputPath, out_ / "r (2).txt");
     EXPECT_TRUE(Extract(bytes));
-    EXPECT_EQ(test::ReadFile(out_ / "r.txt"), "new");
+    EXPECT_EQ(archive_.LastOutcome().outputPath, out_ / "r (3).txt");
+    EXPECT_EQ(test::ReadFile(out_ / "r.txt"), "old and longer");
+    EXPECT_EQ(OutputFiles(), (std::vector<std::string>{"r (2).txt", "r (3).txt", "r.txt"}));
 }
 
 TEST_F(Extraction, EntriesPast65535AreExtractedByTheirOwnIndex) {

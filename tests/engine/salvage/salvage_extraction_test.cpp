@@ -13,7 +13,8 @@ using Kind = ExtractionOutcome::Kind;
 
 class SalvageExtraction : public test::ExtractionFixture {
   protected:
-    std::string Written() const { return test::ReadFile(out_ / "text.txt"); }
+    // The file of the last extraction, which a later one into the same folder leaves alone.
+    std::string Written() const { return test::ReadFile(archive_.LastOutcome().outputPath); }
 
     const std::string original_ = test::WordLines(600000, 12);
     const std::string holed_ = test::ArchiveWithHole("text.txt", original_, 2000);
