@@ -26,6 +26,9 @@ struct CFileHeader {
     // A streamed entry (sizes after the data) whose data descriptor was not
     // found: its data runs until its deflate stream ends or the next header.
     bool sizesUnknown = false;
+    // A streamed entry without its descriptor took its CRC-32 and sizes from
+    // the central record that names it: no descriptor after its data to check.
+    bool sizesFromCentral = false;
     // The local header carries a Zip64 block: its data descriptor has 8-byte sizes.
     bool zip64 = false;
 

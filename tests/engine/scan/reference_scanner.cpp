@@ -37,11 +37,11 @@ public:
             LocalScan(true);
         } else {
             std::vector<std::uint64_t> local;
-            std::vector<std::pair<std::uint64_t, bool>> central;
             next_ = 0;
             position_ = 0;
             while (position_ < length_) {
                 Report(position_);
+                NoteCutHeader(position_);
                 if (WholeLocalHeaderAt(position_)) {
                     const Bytes h = Record(position_, 30);
                     CFileHeader e = Fill(h, position_);
@@ -61,31 +61,93 @@ public:
                 Report(position_);
                 if (Matches(position_, zip::kCentralHeaderSignature)) {
                     const Bytes h = Record(position_, 46);
-                    const auto values = CentralValues(h, position_);
-                    central.emplace_back(values[2], values[3] == 1);
+                    CentralRead(position_, true);
                     Jump(46 + zip::Read16(&h[28]));
                 } else {
                     ++position_;
                 }
-            }
-            const std::size_t found = local.size();
-            for (auto [offset, wide] : central) {
-                bool known = false;
-                for (std::size_t i = 0; i < found; ++i) {
-                    known = known || SamePosition(local[i], offset, wide);
-                }
-                for (std::size_t i = found; i < local.size(); ++i) known = known || local[i] == offset;
-                const bool cut = offset < length_ && offset + 30 > length_;
-                if (!known && !cut) local.push_back(offset);
             }
             for (auto offset : local) {
                 out_.entries.emplace_back();
                 EntryRead(offset, out_.entries.back(), false);
             }
         }
+        Account(mode);
     }
 
 private:
+    struct Record_ {
+        CFileHeader header;
+        bool wide = false;
+    };
+
+    void NoteCutHeader(std::uint64_t p) {
+        if (!cut_ && Matches(p, zip::kLocalHeaderSignature) && p + 30 > length_) cut_ = p;
+    }
+
+    // The entry a central record names: the first at the lowest position it
+    // may stand for, else any with its name, sizes and CRC-32.
+    std::optional<std::size_t> Find(const Record_& r) {
+        std::optional<std::size_t> found;
+        const auto& entries = out_.entries;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const std::uint64_t at = entries[i].localHeaderOffset;
+            if (!SamePosition(at, r.header.localHeaderOffset, r.wide)) continue;
+            if (!found || at < entries[*found].localHeaderOffset) found = i;
+        }
+        if (found) return found;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const CFileHeader& e = entries[i];
+            if (!e.sizesUnknown && e.fileName == r.header.fileName && e.crc32 == r.header.crc32 &&
+                e.compressedSize == r.header.compressedSize &&
+                e.uncompressedSize == r.header.uncompressedSize) {
+                return i;
+            }
+        }
+        return std::nullopt;
+    }
+
+    static void TakeSizes(CFileHeader& e, const CFileHeader& r) {
+        if (!e.sizesUnknown) return;
+        e.crc32 = r.crc32;
+        e.compressedSize = r.compressedSize;
+        e.uncompressedSize = r.uncompressedSize;
+        e.sizesUnknown = false;
+        e.sizesFromCentral = true;
+    }
+
+    void Account(RepairMode mode) {
+        std::optional<CFileHeader> cutEntry;
+        for (const Record_& r : records_) {
+            if (const auto i = Find(r)) {
+                TakeSizes(out_.entries[*i], r.header);
+                continue;
+            }
+            const std::uint64_t at = r.header.localHeaderOffset;
+            if (mode == RepairMode::Advance && at + 30 <= length_) {
+                CFileHeader e;
+                EntryRead(at, e, false);
+                const bool describes =
+                    (!e.fileName.empty() && e.fileName == r.header.fileName) ||
+                    (e.fileNameLength == r.header.fileNameLength && e.crc32 == r.header.crc32 &&
+                     e.compressedSize == r.header.compressedSize && e.crc32 != 0);
+                if (Matches(at, zip::kLocalHeaderSignature) || describes) {
+                    TakeSizes(e, r.header);
+                    out_.entries.push_back(e);
+                    continue;
+                }
+            }
+            if (cut_ == at) {
+                cutEntry = r.header;
+                continue;
+            }
+            out_.unrecovered.push_back({r.header, UnrecoveredEntry::Why::NotFound});
+        }
+        if (!cut_) return;
+        if (!cutEntry) cutEntry.emplace().localHeaderOffset = *cut_;
+        out_.unrecovered.push_back({*cutEntry, UnrecoveredEntry::Why::HeaderCut});
+    }
+
     bool Matches(std::uint64_t p, const zip::Signature& s) {
         if (p + 4 > length_) return false;
         std::array<std::uint8_t, 4> b{};
@@ -237,9 +299,14 @@ private:
         e.fileName = Name(p + 30, e.fileNameLength, e.extraFieldLength, e.flag);
         Lookback(p);
         Resolve(p, e);
+        while (matchNames && nextRecord_ < records_.size() &&
+               records_[nextRecord_].header.fileNameLength > 500) {
+            ++nextRecord_;
+        }
         if (matchNames && nextRecord_ < records_.size()) {
-            const CFileHeader& r = records_[nextRecord_++];
-            if (SamePosition(e.localHeaderOffset, r.localHeaderOffset, r.zip64) &&
+            const Record_& named = records_[nextRecord_++];
+            const CFileHeader& r = named.header;
+            if (SamePosition(e.localHeaderOffset, r.localHeaderOffset, named.wide) &&
                 r.compressedSize == e.compressedSize && r.fileNameLength == e.fileNameLength &&
                 r.fileName != e.fileName) {
                 e.fileName = r.fileName;
@@ -252,6 +319,7 @@ private:
         position_ = 0;
         while (position_ < length_) {
             Report(position_, true);
+            NoteCutHeader(position_);
             if (WholeLocalHeaderAt(position_)) {
                 CFileHeader scratch;
                 CFileHeader& e = keep ? out_.entries.emplace_back() : scratch;
@@ -265,23 +333,35 @@ private:
     }
 
     void CentralNameRead(std::uint64_t p) {
-        const Bytes h = Record(p, 46);
-        const std::uint16_t n = zip::Read16(&h[28]);
-        if (n > 500) {
-            nameSkip_ = 0;
-        } else {
-            nameSkip_ = n;
-            CFileHeader r;
-            r.fileName = Name(p + 46, n, zip::Read16(&h[30]), zip::Read16(&h[8]));
-            Lookback(p);
-            const auto values = CentralValues(h, p);
-            r.compressedSize = values[1];
-            r.fileNameLength = n;
-            r.localHeaderOffset = values[2];
-            r.zip64 = values[3] == 1;  // here: the offset is a 64-bit value
-            records_.push_back(r);
-        }
+        const std::uint16_t n = CentralRead(p, false);
+        nameSkip_ = n > 500 ? 0 : n;
         Jump(46 + nameSkip_);
+    }
+
+    // Appends the central record at p and returns its name length; Quick
+    // Repair looks back before the records it names.
+    std::uint16_t CentralRead(std::uint64_t p, bool advance) {
+        const Bytes h = Record(p, 46);
+        Record_& record = records_.emplace_back();
+        CFileHeader& r = record.header;
+        r.versionNeeded = zip::Read16(&h[6]);
+        r.flag = zip::Read16(&h[8]);
+        r.method = zip::Read16(&h[10]);
+        r.modTime = zip::Read16(&h[12]);
+        r.modDate = zip::Read16(&h[14]);
+        r.crc32 = zip::Read32(&h[16]);
+        r.fileNameLength = zip::Read16(&h[28]);
+        r.extraFieldLength = zip::Read16(&h[30]);
+        const auto values = CentralValues(h, p);
+        r.uncompressedSize = values[0];
+        r.compressedSize = values[1];
+        r.localHeaderOffset = values[2];
+        record.wide = values[3] == 1;
+        if (r.fileNameLength <= 500) {
+            r.fileName = Name(p + 46, r.fileNameLength, r.extraFieldLength, r.flag);
+            if (!advance) Lookback(p);
+        }
+        return r.fileNameLength;
     }
 
     CZipStorage storage_;
@@ -292,8 +372,9 @@ private:
     std::uint64_t resume_ = 0;
     std::uint64_t next_ = 0;
     std::uint64_t nameSkip_ = 0;
-    std::vector<CFileHeader> records_;
+    std::vector<Record_> records_;
     std::size_t nextRecord_ = 0;
+    std::optional<std::uint64_t> cut_;
 };
 
 template <typename Scan>
@@ -325,7 +406,15 @@ ScanOutcome RealScan(const std::filesystem::path& archive, RepairMode mode, std:
             out.reports.emplace_back(done, total);
             return 0;
         };
-        RecoveryScan(reader, names, listener, out.entries).Run(mode);
+        ScanFindings findings;
+        try {
+            RecoveryScan(reader, names, listener, findings).Run(mode);
+        } catch (...) {
+            out.entries = std::move(findings.entries);
+            throw;
+        }
+        out.entries = std::move(findings.entries);
+        out.unrecovered = std::move(findings.unrecovered);
     });
 }
 
