@@ -8,6 +8,7 @@
 
 #include "engine/extraction/extraction_outcome.h"
 #include "engine/records/file_header.h"
+#include "engine/storage/byte_range.h"
 
 namespace kelvaro::cli {
 
@@ -42,10 +43,13 @@ struct ArchiveResult {
     bool saved = false;
     std::filesystem::path folder;
     std::vector<SavedEntry> entries;
+    // The stretches of the archive that the save could not read.
+    std::vector<ByteRange> unreadable;
 
     // How this archive alone ends the run: with a save, by the outcomes of its
-    // entries (no entry at all is a failure); with a listing only, by whether it
-    // listed any entry.
+    // entries (no entry at all is a failure) and whether all of it could be
+    // read, since an unreadable stretch may have held more; with a listing
+    // only, by whether it listed any entry.
     ExitStatus Status(bool saving) const;
 };
 

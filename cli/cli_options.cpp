@@ -35,8 +35,9 @@ constexpr const char* kFooter =
     "characters in names and paths are printed as escapes (\\x1b, \\u009b).\n"
     "Without --list and --dest the archives are listed.\n"
     "Exit status: 0 when every entry of every archive was written and verified (with\n"
-    "--list alone: when every archive listed an entry); 3 when an entry was not;\n"
-    "1 when an archive was missing, unreadable or yielded no entry (the others are\n"
+    "--list alone: when every archive listed an entry); 3 when an entry was not,\n"
+    "or part of an archive could not be read; 1 when an archive was missing,\n"
+    "unreadable, too small to hold an entry or yielded no entry (the others are\n"
     "still processed; 1 wins over 3); 2 for a usage error.\n";
 
 std::string CheckCodePage(const std::string& name) {

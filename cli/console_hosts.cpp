@@ -70,6 +70,10 @@ void ConsoleSaveHost::EntrySaved(std::size_t index, const CFileHeader& entry,
     if (saving_) saving_->entries.push_back({index, entry, outcome});
 }
 
+void ConsoleSaveHost::ArchiveUnreadable(std::span<const ByteRange> ranges) {
+    if (saving_) saving_->unreadable.assign(ranges.begin(), ranges.end());
+}
+
 void ConsoleSaveHost::SavingDone() {
     FinishArchive();
     done_ = true;

@@ -54,6 +54,7 @@ class ConsoleSaveHost : public SaveHost {
     void ShowDestinationFolder(const std::filesystem::path& folder) override;
     void EntrySaved(std::size_t index, const CFileHeader& entry,
                     const ExtractionOutcome& outcome) override;
+    void ArchiveUnreadable(std::span<const ByteRange> ranges) override;
     void SavingDone() override;
 
     bool Done() const { return done_; }

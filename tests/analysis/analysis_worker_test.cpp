@@ -52,10 +52,17 @@ struct ArchiveCase {
 void MakeNode(const ArchiveCase& c, const test::TempDir& dir) {
     const fs::path path = dir / c.file;
     switch (c.node) {
-        case Node::File: dir.Write(c.file, c.bytes); break;
-        case Node::Missing: break;
-        case Node::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
-        case Node::Folder: fs::create_directory(path); break;
+        case Node::File:
+            dir.Write(c.file, c.bytes);
+            break;
+        case Node::Missing:
+            break;
+        case Node::Fifo:
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            break;
+        case Node::Folder:
+            fs::create_directory(path);
+            break;
     }
 }
 
@@ -83,7 +90,10 @@ TEST(AnalysisWorker, AnalysesEachArchiveOfARunAsThePreviewShowsIt) {
         {"damaged.zip", damaged, Node::File, false, "x\\y.bin;", nullptr, 99},
         {"prefixed.zip", prefixed, Node::File, false, "behind.txt;", nullptr, 99},
         {"missing.zip", "", Node::Missing, false, nullptr, nullptr, 0},
-        {"small.zip", intact.substr(0, 100), Node::File, false, nullptr, nullptr, 0},
+        // zip's archive of one empty file is 100 bytes; a file that cannot
+        // hold one local header is passed over without a word.
+        {"smallest.zip", ZipWriter().Add("e", "", 0).Build(), Node::File, false, "e;", nullptr, 99},
+        {"small.zip", intact.substr(0, 29), Node::File, false, nullptr, nullptr, 0},
         // The scan runs off the end: the user is told, and the bar ends as after any scan.
         {"no-signature.zip", noSignature, Node::File, false, nullptr, kCorrupted, 99},
         {"zeros.zip", std::string(300, '\0'), Node::File, false, nullptr, kCorrupted, 99},
