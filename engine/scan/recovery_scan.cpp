@@ -329,14 +329,23 @@ void RecoveryScan::Lookback(std::uint64_t headerPosition) {
 }
 
 void RecoveryScan::ResolveStreamedSizes(std::uint64_t headerPosition, CFileHeader& entry) {
-    if (!(entry.flag & zip::kFlagDataDescriptor) || entry.compressedSize != 0) return;
+    // Streaming writers leave the sizes 0, or mark them as in the Zip64 block
+    // whether or not they write one.
+    if (!(entry.flag & zip::kFlagDataDescriptor) ||
+        (entry.compressedSize != 0 && entry.compressedSize != zip::kZip64Marker)) {
+        return;
+    }
     const std::uint64_t dataStart =
         headerPosition + zip::kLocalHeaderSize + entry.fileNameLength + entry.extraFieldLength;
-    if (const auto descriptor = descriptors_.Find(reader_, dataStart, entry.zip64)) {
+    if (const auto descriptor = descriptors_.Find(reader_, dataStart, entry.zip64,
+                                                  entry.method == zip::kMethodStored)) {
         entry.crc32 = descriptor->crc32;
         entry.compressedSize = descriptor->compressedSize;
         entry.uncompressedSize = descriptor->uncompressedSize;
+        entry.zip64 = descriptor->wide;
     } else {
+        entry.compressedSize = 0;
+        entry.uncompressedSize = 0;
         entry.sizesUnknown = true;
     }
 }

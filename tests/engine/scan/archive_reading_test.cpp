@@ -199,13 +199,12 @@ TEST_F(ArchiveReading, StreamedEntriesTakeTheirOwnDescriptors) {
         const auto entries = test::ReadEntries(dir_.Write("s.zip", archive), mode);
         ASSERT_EQ(entries.size(), 4u) << static_cast<int>(mode);
         for (std::size_t i = 0; i < 4; ++i) {
-            // A descriptor without its signature is not found: that entry's
-            // sizes stay unknown until extraction finds the end of its data.
-            const bool found = i != 2;
+            // A descriptor without its signature is found where it ends: right
+            // before the next header.
             const std::string data(100 * (i + 1), static_cast<char>('a' + i));
-            EXPECT_EQ(entries[i].sizesUnknown, !found) << i;
-            EXPECT_EQ(entries[i].uncompressedSize, found ? data.size() : 0) << i;
-            EXPECT_EQ(entries[i].crc32, found ? test::Crc32(data) : 0) << i;
+            EXPECT_FALSE(entries[i].sizesUnknown) << i;
+            EXPECT_EQ(entries[i].uncompressedSize, data.size()) << i;
+            EXPECT_EQ(entries[i].crc32, test::Crc32(data)) << i;
         }
         EXPECT_TRUE(DescriptorSeen());
     }

@@ -267,11 +267,29 @@ private:
         return Matches(p, zip::kLocalHeaderSignature) && p + 30 <= length_;
     }
 
-    // The streamed entry's own descriptor: searched position by position,
-    // in the entry's own form first.
+    // The fields of a descriptor (after any signature) at d: CRC-32 and sizes.
+    void TakeDescriptor(std::uint64_t d, bool wide, CFileHeader& e) {
+        const Bytes b = Record(d, wide ? 20 : 12);
+        e.crc32 = zip::Read32(&b[0]);
+        e.compressedSize = wide ? zip::Read64(&b[4]) : zip::Read32(&b[4]);
+        e.uncompressedSize = wide ? zip::Read64(&b[12]) : zip::Read32(&b[8]);
+        e.zip64 = wide;
+    }
+
+    // What follows a descriptor ending at `end` agrees with it.
+    bool Agrees(const CFileHeader& e, std::uint64_t end) {
+        if (e.method == 0 && e.compressedSize != e.uncompressedSize) return false;
+        return end == length_ || Matches(end, zip::kLocalHeaderSignature) ||
+               Matches(end, zip::kCentralHeaderSignature);
+    }
+
+    // The streamed entry's own descriptor, each form tried position by
+    // position: with a signature (the entry's own width first), then without
+    // one right before the next header; else the first with a signature that fits.
     void Resolve(std::uint64_t p, CFileHeader& e) {
-        if (!(e.flag & 8) || e.compressedSize != 0) return;
+        if (!(e.flag & 8) || (e.compressedSize != 0 && e.compressedSize != 0xFFFFFFFF)) return;
         const std::uint64_t start = p + 30 + e.fileNameLength + e.extraFieldLength;
+        std::optional<CFileHeader> fitting;
         for (const bool wide : {e.zip64, !e.zip64}) {
             const std::uint64_t size = wide ? 24 : 16;
             for (std::uint64_t d = start; d + size <= length_; ++d) {
@@ -279,12 +297,37 @@ private:
                 const Bytes b = Record(d, size);
                 const std::uint64_t c = wide ? zip::Read64(&b[8]) : zip::Read32(&b[8]);
                 if (c != d - start) continue;
-                e.crc32 = zip::Read32(&b[4]);
-                e.compressedSize = c;
-                e.uncompressedSize = wide ? zip::Read64(&b[16]) : zip::Read32(&b[12]);
+                CFileHeader candidate = e;
+                TakeDescriptor(d + 4, wide, candidate);
+                if (Agrees(candidate, d + size)) {
+                    e = candidate;
+                    return;
+                }
+                if (!fitting) fitting = candidate;
+                break;
+            }
+        }
+        std::uint64_t next = start;
+        while (next < length_ && !Matches(next, zip::kLocalHeaderSignature) &&
+               !Matches(next, zip::kCentralHeaderSignature)) {
+            ++next;
+        }
+        for (const bool wide : {e.zip64, !e.zip64}) {
+            const std::uint64_t fields = wide ? 20 : 12;
+            if (next - start < fields) continue;
+            CFileHeader candidate = e;
+            TakeDescriptor(next - fields, wide, candidate);
+            if (candidate.compressedSize == next - fields - start && Agrees(candidate, next)) {
+                e = candidate;
                 return;
             }
         }
+        if (fitting) {
+            e = *fitting;
+            return;
+        }
+        e.compressedSize = 0;
+        e.uncompressedSize = 0;
         e.sizesUnknown = true;
     }
 
