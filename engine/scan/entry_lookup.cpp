@@ -7,19 +7,30 @@ namespace kelvaro {
 EntryLookup::EntryLookup(const std::vector<CFileHeader>& table, std::uint64_t fileLength)
     : table_(table), fileLength_(fileLength) {
     byPosition_.reserve(table.size());
-    byIdentity_.reserve(table.size());
-    for (std::size_t index = 0; index < table.size(); ++index) Add(index);
+    for (std::size_t index = 0; index < table.size(); ++index) {
+        byPosition_.emplace(table[index].localHeaderOffset, index);
+    }
 }
 
 void EntryLookup::Add(std::size_t index) {
-    const CFileHeader& entry = table_[index];
     // The first entry read at a position stands for it.
-    byPosition_.emplace(entry.localHeaderOffset, index);
+    byPosition_.emplace(table_[index].localHeaderOffset, index);
+    if (identitiesIndexed_) AddIdentity(index);
+}
+
+void EntryLookup::IndexIdentities() {
+    identitiesIndexed_ = true;
+    byIdentity_.reserve(table_.size());
+    for (std::size_t index = 0; index < table_.size(); ++index) AddIdentity(index);
+}
+
+void EntryLookup::AddIdentity(std::size_t index) {
+    const CFileHeader& entry = table_[index];
     // Without its sizes an entry can be known by its position only.
     if (!entry.sizesUnknown) byIdentity_.emplace(IdentityHash(entry), index);
 }
 
-std::optional<std::size_t> EntryLookup::Find(const CentralRecord& record) const {
+std::optional<std::size_t> EntryLookup::Find(const CentralRecord& record) {
     constexpr std::uint64_t k4GiB = std::uint64_t{1} << 32;
     const std::uint64_t offset = record.header.localHeaderOffset;
     const std::uint64_t step = record.wideOffset ? fileLength_ + 1 : k4GiB;
@@ -28,6 +39,7 @@ std::optional<std::size_t> EntryLookup::Find(const CentralRecord& record) const 
             return found->second;
         }
     }
+    if (!identitiesIndexed_) IndexIdentities();
     const auto [first, last] = byIdentity_.equal_range(IdentityHash(record.header));
     for (auto candidate = first; candidate != last; ++candidate) {
         if (SameIdentity(table_[candidate->second], record.header)) return candidate->second;

@@ -14,7 +14,7 @@ namespace kelvaro {
 // Finds the entry of a table that a central record names, through hash maps,
 // so that pairing every record of a large archive costs no search of the table.
 class EntryLookup {
-  public:
+public:
     // Indexes every entry of table, which must outlive the lookup; fileLength
     // bounds the positions a 32-bit offset may stand for.
     EntryLookup(const std::vector<CFileHeader>& table, std::uint64_t fileLength);
@@ -27,9 +27,13 @@ class EntryLookup {
     // sizes and CRC-32 equal the record's, since writers that get offsets
     // wrong (a prefix not counted, offsets wrapped at 4 GiB) still describe
     // their entries rightly. None when neither is in the table.
-    std::optional<std::size_t> Find(const CentralRecord& record) const;
+    std::optional<std::size_t> Find(const CentralRecord& record);
 
-  private:
+private:
+    // The map by name, sizes and CRC-32 is made on the first record that
+    // names no position of an entry: an intact archive never needs it.
+    void IndexIdentities();
+    void AddIdentity(std::size_t index);
     static std::size_t IdentityHash(const CFileHeader& entry);
     static bool SameIdentity(const CFileHeader& a, const CFileHeader& b);
 
@@ -37,6 +41,7 @@ class EntryLookup {
     std::uint64_t fileLength_;
     std::unordered_map<std::uint64_t, std::size_t> byPosition_;
     std::unordered_multimap<std::size_t, std::size_t> byIdentity_;
+    bool identitiesIndexed_ = false;
 };
 
 }  // namespace kelvaro

@@ -16,6 +16,7 @@
 #include "tests/analysis/installed_settings.h"
 #include "tests/analysis/scripted_analysis_host.h"
 #include "tests/analysis/watchdog.h"
+#include "tests/engine/storage/failing_medium.h"
 #include "tests/support/zip_writer.h"
 
 namespace kelvaro {
@@ -64,6 +65,27 @@ void MakeNode(const ArchiveCase& c, const test::TempDir& dir) {
             fs::create_directory(path);
             break;
     }
+}
+
+// A medium that fails under the first local headers: the rest is listed.
+TEST(AnalysisWorker, ListsWhatLiesOutsideAStretchItCannotRead) {
+    test::InstalledSettings settings;
+    ZipWriter writer;
+    for (std::uint32_t i = 0; i < 9; ++i) {
+        writer.Add("f" + std::to_string(i), test::RandomBytes(1500, i), 0);
+    }
+    SourceFileList().Clear();
+    SourceFileList().Append(settings.Dir().Write("bad.zip", writer.Build()));
+    SetRepairMode(RepairMode::Quick);
+    CZipArchive archive;
+    ScriptedAnalysisHost host;
+    host.archiveNumber = 1;
+    WorkerControl control;
+    test::FailReadsIn(0, 4096);
+    EXPECT_EQ(AnalysisWorker(host, control, archive).Run(), 1);
+    test::FailReadsIn(0, 0);
+    EXPECT_EQ(Names(host.rows), "f3;f4;f5;f6;f7;f8;");
+    EXPECT_TRUE(host.messages.empty());
 }
 
 TEST(AnalysisWorker, AnalysesEachArchiveOfARunAsThePreviewShowsIt) {

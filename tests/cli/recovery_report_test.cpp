@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
+#include "cli/archive_summary.h"
+#include "cli/json_report.h"
 #include "tests/analysis/installed_settings.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/temp_dir.h"
@@ -275,6 +278,34 @@ TEST(TarnwickCliReport, SummarisesReportsAndExitsByWhatBecameOfEachEntry) {
             EXPECT_EQ(entry.contains("damage_offset"), c.entries[i].second == "damaged data");
         }
     }
+}
+
+// An archive the save could not read all through: the stretches are named in
+// the summary and the report, and what they held may be lost.
+TEST(TarnwickCliReport, NamesTheStretchesOfAnArchiveThatCouldNotBeRead) {
+    cli::ArchiveResult result;
+    result.path = "a.zip";
+    result.saved = true;
+    result.folder = "out";
+    cli::SavedEntry& entry = result.entries.emplace_back();
+    entry.header.fileName = "a.txt";
+    entry.outcome.kind = ExtractionOutcome::Kind::Verified;
+    result.unreadable = {{0, 4096}, {9216, 9300}};
+    EXPECT_EQ(result.Status(true), cli::ExitStatus::NotVerified);
+    std::ostringstream summary;
+    cli::WriteSaveSummary(summary, result);
+    EXPECT_EQ(summary.str(),
+              "a.zip: 1 entry: 1 verified\n  unreadable: bytes 0-4096 of the archive\n"
+              "  unreadable: bytes 9216-9300 of the archive\n");
+    const json report = json::parse(cli::ReportText({&result, 1}, RepairMode::Quick));
+    EXPECT_EQ(report["archives"][0]["unreadable"],
+              json::parse(R"([{"begin": 0, "end": 4096}, {"begin": 9216, "end": 9300}])"));
+
+    result.unreadable.clear();
+    EXPECT_EQ(result.Status(true), cli::ExitStatus::Success);
+    EXPECT_FALSE(
+        json::parse(cli::ReportText({&result, 1}, RepairMode::Quick))["archives"][0].contains(
+            "unreadable"));
 }
 
 TEST(TarnwickCliReport, ReportsEachEntrysHeaderAndWhereTheDecoderFailed) {
