@@ -30,7 +30,7 @@ void EntryLookup::AddIdentity(std::size_t index) {
     if (!entry.sizesUnknown) byIdentity_.emplace(IdentityHash(entry), index);
 }
 
-std::optional<std::size_t> EntryLookup::Find(const CentralRecord& record) {
+std::optional<std::size_t> EntryLookup::FindAtPosition(const CentralRecord& record) const {
     constexpr std::uint64_t k4GiB = std::uint64_t{1} << 32;
     const std::uint64_t offset = record.header.localHeaderOffset;
     const std::uint64_t step = record.wideOffset ? fileLength_ + 1 : k4GiB;
@@ -39,6 +39,10 @@ std::optional<std::size_t> EntryLookup::Find(const CentralRecord& record) {
             return found->second;
         }
     }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> EntryLookup::FindByIdentity(const CentralRecord& record) {
     if (!identitiesIndexed_) IndexIdentities();
     const auto [first, last] = byIdentity_.equal_range(IdentityHash(record.header));
     for (auto candidate = first; candidate != last; ++candidate) {

@@ -23,11 +23,12 @@ public:
     void Add(std::size_t index);
 
     // The entry at the position the record names (for a 32-bit offset, any
-    // position with those low 32 bits); else one found elsewhere whose name,
-    // sizes and CRC-32 equal the record's, since writers that get offsets
-    // wrong (a prefix not counted, offsets wrapped at 4 GiB) still describe
-    // their entries rightly. None when neither is in the table.
-    std::optional<std::size_t> Find(const CentralRecord& record);
+    // position with those low 32 bits), if any.
+    std::optional<std::size_t> FindAtPosition(const CentralRecord& record) const;
+    // An entry whose name, sizes and CRC-32 equal the record's, wherever it
+    // was found: writers that get offsets wrong (a prefix not counted, offsets
+    // wrapped at 4 GiB) still describe their entries rightly.
+    std::optional<std::size_t> FindByIdentity(const CentralRecord& record);
 
 private:
     // The map by name, sizes and CRC-32 is made on the first record that

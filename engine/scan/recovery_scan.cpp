@@ -163,7 +163,12 @@ void RecoveryScan::AccountForCentralRecords() {
     EntryLookup lookup(table_, length_);
     std::optional<CFileHeader> cutEntry;
     for (CentralRecord& record : centralRecords_) {
-        if (const auto index = lookup.Find(record)) {
+        auto index = lookup.FindAtPosition(record);
+        if (!index) {
+            ReadCentralName(record);
+            index = lookup.FindByIdentity(record);
+        }
+        if (index) {
             TakeCentralSizes(table_[*index], record.header);
             continue;
         }
@@ -279,13 +284,23 @@ void RecoveryScan::CentralRecordRead(std::uint64_t position) {
     entry.localHeaderOffset = sizes.localHeaderOffset;
     record.wideOffset = sizes.wideOffset;
 
+    record.namePosition = position + zip::kCentralHeaderSize;
     const bool named = entry.fileNameLength <= zip::kMaxNameLength;
     // Quick Repair jumps over the names it reads only; Advance Repair over any.
     nameSkip_ = named || mode_ == RepairMode::Advance ? entry.fileNameLength : 0;
-    if (!named) return;
-    entry.fileName = DecodeName(position + zip::kCentralHeaderSize, entry.fileNameLength,
-                                entry.extraFieldLength, entry.flag);
-    if (mode_ == RepairMode::Quick) Lookback(position);
+    // Quick Repair matches names as it goes; Advance Repair needs the name of
+    // a record only when no entry stands where the record says.
+    if (!named || mode_ == RepairMode::Advance) return;
+    ReadCentralName(record);
+    Lookback(position);
+}
+
+void RecoveryScan::ReadCentralName(CentralRecord& record) {
+    CFileHeader& entry = record.header;
+    if (record.nameRead || entry.fileNameLength > zip::kMaxNameLength) return;
+    record.nameRead = true;
+    entry.fileName =
+        DecodeName(record.namePosition, entry.fileNameLength, entry.extraFieldLength, entry.flag);
 }
 
 void RecoveryScan::ApplyLocalZip64(std::uint64_t position, CFileHeader& entry) {

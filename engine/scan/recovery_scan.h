@@ -76,6 +76,7 @@ private:
                            std::uint16_t flag);
     void LocalOffsetRead(std::uint64_t position);
     void CentralRecordRead(std::uint64_t position);
+    void ReadCentralName(CentralRecord& record);
     void Lookback(std::uint64_t headerPosition);
     // Sizes beyond 32 bits live in the header's Zip64 block.
     void ApplyLocalZip64(std::uint64_t position, CFileHeader& entry);
