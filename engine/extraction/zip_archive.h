@@ -51,10 +51,11 @@ public:
 
     // Opens the archive read-only and rebuilds its entry table in the repair
     // mode in force. A file that cannot be opened gives no entries and no
-    // error. Raises CZipException (bad archive) for a record cut by the end of
-    // the file and passes on file errors and what the progress listener
-    // raises; the caller must then close the archive. startOffset is unused:
-    // the scans always start at byte 0.
+    // error. Stretches of the file that cannot be read are passed over as
+    // damage (UnreadableRanges). Raises CZipException (bad archive) for a
+    // record cut by the end of the file and passes on what the progress
+    // listener raises; the caller must then close the archive. startOffset is
+    // unused: the scans always start at byte 0.
     void OpenArchive(const std::filesystem::path& path, int openMode, int volumeFlag,
                      std::uint64_t startOffset);
     // Opens the archive other has open, with a copy of its entry table and its
