@@ -8,6 +8,7 @@
 #include "analysis/open_with_progress.h"
 #include "analysis/run_state.h"
 #include "analysis/signature_scan.h"
+#include "engine/records/zip_format.h"
 #include "platform/filesystem.h"
 #include "resources/fixed_texts.h"
 
@@ -18,8 +19,6 @@ namespace {
 constexpr std::string_view kAlreadyOpen = "File is already open ,Please close the file";
 constexpr std::string_view kHighlyCorrupted =
     "File is highly corrupted or version not supported.Recovery not possible.";
-// Archives of 100 bytes or less hold nothing worth recovering.
-constexpr std::uint64_t kSmallestArchive = 101;
 // Rows go to the preview in batches; a pause or stop hands over what is pending first.
 constexpr std::size_t kRowBatch = 256;
 // Reports that lie behind the bar move it one point forward every this many,
@@ -93,7 +92,8 @@ AnalysisWorker::Outcome AnalysisWorker::Analyse(const std::filesystem::path& pat
         host_.Message(kAlreadyOpen, AppTitle, NoticeIcon::Question);
         return Outcome::Finished;
     }
-    if (length < kSmallestArchive) return Outcome::Finished;
+    // A file that cannot hold one local header holds no entry.
+    if (length < zip::kLocalHeaderSize) return Outcome::Finished;
 
     // The first local header may lie behind any prefix (a self-extractor's
     // program, a damaged first sector): the save finds it there, so the
@@ -104,11 +104,15 @@ AnalysisWorker::Outcome AnalysisWorker::Analyse(const std::filesystem::path& pat
         AfterReadError::EndScan);
     file.Close();
     switch (scan.kind) {
-        case SignatureScanResult::Kind::Stopped: return Outcome::Stopped;
-        case SignatureScanResult::Kind::Found: return ListEntries(path, scan.position);
-        // A read error ends the search as the end of the file would.
+        case SignatureScanResult::Kind::Stopped:
+            return Outcome::Stopped;
+        case SignatureScanResult::Kind::Found:
+            return ListEntries(path, scan.position);
+        // The open's own scan passes over an unreadable stretch and looks on.
+        case SignatureScanResult::Kind::ReadError:
+            return ListEntries(path, 0);
         case SignatureScanResult::Kind::NotFound:
-        case SignatureScanResult::Kind::ReadError: break;
+            break;
     }
     host_.Message(kHighlyCorrupted, AppCaption, NoticeIcon::Information);
     return Outcome::FinishedWithProgress;
@@ -116,12 +120,12 @@ AnalysisWorker::Outcome AnalysisWorker::Analyse(const std::filesystem::path& pat
 
 AnalysisWorker::Outcome AnalysisWorker::ListEntries(const std::filesystem::path& path,
                                                     std::uint64_t signatureOffset) {
-    const OpenOutcome opened = OpenWithProgress(
-        archive_, path, signatureOffset, [this](std::uint64_t done, std::uint64_t total) {
-            ReportAnalysisProgress(done, total);
-            if (!CheckPoint()) throw WorkerStopped{};
-            return 0;
-        });
+    const OpenOutcome opened = OpenWithProgress(archive_, path, signatureOffset,
+                                                [this](std::uint64_t done, std::uint64_t total) {
+                                                    ReportAnalysisProgress(done, total);
+                                                    if (!CheckPoint()) throw WorkerStopped{};
+                                                    return 0;
+                                                });
     if (opened == OpenOutcome::Stopped) return Outcome::Stopped;
     if (opened == OpenOutcome::Failed) {
         // A read error, or a record the engine cannot take: nothing can be

@@ -14,7 +14,8 @@ namespace kelvaro {
 
 // Analyses the archive that the preview shows into preview rows: logs its number
 // and path, checks that it is a regular file that can be read and holds a local
-// file header signature somewhere (telling the user when it holds none),
+// file header signature somewhere (telling the user when it holds none; a read
+// error leaves that to the open, which passes over what it cannot read),
 // opens it on the analysis facade (its entries found under the run's repair
 // mode) and lists every entry that passes the name filter. Runs on a thread of
 // its own; reaches the interface only through its host and honours the

@@ -35,7 +35,7 @@ ExitStatus ArchiveResult::Status(bool saving) const {
     const bool allVerified =
         std::all_of(entries.begin(), entries.end(),
                     [](const SavedEntry& entry) { return entry.outcome.IsVerified(); });
-    return allVerified ? ExitStatus::Success : ExitStatus::NotVerified;
+    return allVerified && unreadable.empty() ? ExitStatus::Success : ExitStatus::NotVerified;
 }
 
 }  // namespace kelvaro::cli

@@ -8,6 +8,7 @@
 
 #include "engine/extraction/extraction_outcome.h"
 #include "engine/records/file_header.h"
+#include "engine/storage/byte_range.h"
 
 namespace kelvaro::cli {
 
@@ -45,11 +46,14 @@ struct ArchiveResult {
     // Why the save could not write it at all (its folder cannot be made: the
     // system's message); empty when it could.
     std::string saveError;
+    // The stretches of the archive that the save could not read.
+    std::vector<ByteRange> unreadable;
 
     // How this archive alone ends the run: with a save, by the outcomes of its
     // entries (no entry at all is a failure, an archive the save could not
-    // write is NotVerified: what it holds is not saved); with a listing only,
-    // by whether it listed any entry.
+    // write is NotVerified: what it holds is not saved) and whether all of it
+    // could be read, since an unreadable stretch may have held more; with a
+    // listing only, by whether it listed any entry.
     ExitStatus Status(bool saving) const;
 };
 

@@ -36,6 +36,9 @@ void WriteSaveSummary(std::ostream& out, const ArchiveResult& result) {
         out << "  " << EscapeControls(entry.header.fileName) << ": "
             << EscapeControls(DescribeOutcome(entry.outcome)) << '\n';
     }
+    for (const ByteRange& range : result.unreadable) {
+        out << "  unreadable: bytes " << range.begin << '-' << range.end << " of the archive\n";
+    }
 }
 
 void WriteListingSummary(std::ostream& out, const ArchiveResult& result) {

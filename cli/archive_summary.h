@@ -9,9 +9,10 @@ namespace kelvaro::cli {
 // After an archive's save: "archive.zip: 41 entries: 38 verified, 2 CRC mismatch,
 // 1 cut short" (the count of each outcome, in the engine's order of outcomes,
 // zero counts left out), then one indented line per entry that was not
-// verified: its name and what became of it. An archive the save could not
-// write at all gets "archive.zip: not saved: " and why. Names and paths are
-// escaped.
+// verified: its name and what became of it, then one per stretch of the
+// archive that could not be read ("  unreadable: bytes 0-4096 of the
+// archive"). An archive the save could not write at all gets "archive.zip:
+// not saved: " and why. Names and paths are escaped.
 void WriteSaveSummary(std::ostream& out, const ArchiveResult& result);
 
 // After an archive's listing when nothing is saved: "archive.zip: 3 entries listed".

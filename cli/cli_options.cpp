@@ -41,10 +41,10 @@ constexpr const char* kFooter =
     "ExpansionLimit=0 in MORVE.conf, lifts that).\n"
     "Exit status: 0 when every entry of every archive was written and verified (with\n"
     "--list alone: when every archive listed an entry); 3 when an entry was not (write\n"
-    "failed, read error, expansion limit, not written...) or an archive's folder could\n"
-    "not be made;\n"
-    "1 when an archive was missing, unreadable or yielded no entry (the others are\n"
-    "still processed; 1 wins over 3); 2 for a usage error.\n";
+    "failed, read error, expansion limit, not found, not written...), part of an\n"
+    "archive could not be read or an archive's folder could not be made; 1 when an\n"
+    "archive was missing, unreadable, too small to hold an entry or yielded no entry\n"
+    "(the others are still processed; 1 wins over 3); 2 for a usage error.\n";
 
 std::string CheckCodePage(const std::string& name) {
     if (platform::IsKnownCodePage(name)) return {};

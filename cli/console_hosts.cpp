@@ -74,6 +74,10 @@ void ConsoleSaveHost::ArchiveNotSaved(const std::string& why) {
     if (saving_) saving_->saveError = why;
 }
 
+void ConsoleSaveHost::ArchiveUnreadable(std::span<const ByteRange> ranges) {
+    if (saving_) saving_->unreadable.assign(ranges.begin(), ranges.end());
+}
+
 void ConsoleSaveHost::SavingDone() {
     FinishArchive();
     done_ = true;

@@ -18,7 +18,8 @@ Json PathOrNull(const std::filesystem::path& path) {
 
 Json RangesJson(std::span<const ByteRange> ranges) {
     Json list = Json::array();
-    for (const ByteRange& range : ranges) list.push_back({{"begin", range.begin}, {"end", range.end}});
+    for (const ByteRange& range : ranges)
+        list.push_back({{"begin", range.begin}, {"end", range.end}});
     return list;
 }
 
@@ -69,6 +70,7 @@ Json ArchiveJson(const ArchiveResult& result, RepairMode mode) {
     };
     if (!result.problem.empty()) archive["error"] = result.problem;
     if (!result.saveError.empty()) archive["save_error"] = result.saveError;
+    if (!result.unreadable.empty()) archive["unreadable"] = RangesJson(result.unreadable);
     Json entries = Json::array();
     for (const auto& saved : result.entries) entries.push_back(EntryJson(saved));
     archive["entries"] = std::move(entries);

@@ -13,6 +13,7 @@
 #include "cli/console_hosts.h"
 #include "cli/json_report.h"
 #include "cli/terminal_text.h"
+#include "engine/records/zip_format.h"
 #include "platform/file.h"
 #include "platform/folder.h"
 #include "platform/settings.h"
@@ -46,10 +47,15 @@ ArchiveCheck Check(const fs::path& archive) {
     if (error) return {error.message(), false};
     if (fs::is_directory(status)) return {"is a folder", false};
     if (!fs::is_regular_file(status)) return {"not a regular file", false};
+    std::uint64_t length = 0;
     try {
-        platform::File::OpenForReading(archive);
+        length = platform::File::OpenForReading(archive).Length();
     } catch (const platform::FileError& failure) {
         return {std::strerror(failure.ErrorNumber()), true};
+    }
+    // The workers would pass over it without a word, as the program does.
+    if (length < zip::kLocalHeaderSize) {
+        return {"too small to hold an entry (" + std::to_string(length) + " bytes)", false};
     }
     return {};
 }

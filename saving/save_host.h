@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "engine/extraction/extraction_outcome.h"
 #include "engine/records/file_header.h"
+#include "engine/storage/byte_range.h"
 
 namespace kelvaro {
 
@@ -26,11 +28,16 @@ class SaveHost {
     virtual void ShowDestinationFolder(const std::filesystem::path& folder) = 0;  // control 1020
     // What became of entry `index` of the archive being saved (its name with
     // "\" separators), once its extraction has ended, also when it raised.
+    // After the entries written come those the open knew of but could not
+    // read (NotFound, CutShort), numbered on from the last entry written.
     virtual void EntrySaved(std::size_t /*index*/, const CFileHeader& /*entry*/,
                             const ExtractionOutcome& /*outcome*/) {}
     // The archive shown last is not saved: its folder cannot be made (why: the
     // system's message). Nothing of it is written.
     virtual void ArchiveNotSaved(const std::string& /*why*/) {}
+    // The stretches of the archive being saved that could not be read, once
+    // after its entries, when there are any.
+    virtual void ArchiveUnreadable(std::span<const ByteRange> /*ranges*/) {}
     // Raises the saving-done flag and requests a repaint. Not called when the
     // save ended early.
     virtual void SavingDone() = 0;

@@ -10,6 +10,7 @@
 #include "analysis/signature_scan.h"
 #include "engine/extraction/run_ahead_extraction.h"
 #include "engine/records/entry_path.h"
+#include "engine/records/zip_format.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/local_time.h"
@@ -19,7 +20,6 @@ namespace kelvaro {
 
 namespace {
 
-constexpr std::uint64_t kSmallestArchive = 101;
 constexpr int kCreepReports = 4000;
 constexpr std::size_t kExtractionBufferSize = 65535;
 
@@ -62,6 +62,14 @@ void LogIfRenamed(const std::filesystem::path& folder, const std::string& entryN
     AppendLog("\r\n");
     AppendLog("Saved under another name :      ");
     AppendLog(entryName + " as " + written.native());
+}
+
+void LogUnreadable(const std::vector<ByteRange>& ranges) {
+    for (const ByteRange& range : ranges) {
+        AppendLog("\r\n");
+        AppendLog("Unreadable bytes :      ");
+        AppendLog(std::to_string(range.begin) + "-" + std::to_string(range.end));
+    }
 }
 
 }  // namespace
@@ -139,28 +147,32 @@ SaveWorker::Outcome SaveWorker::SaveArchive(const std::filesystem::path& archive
         LogSkipped(archivePath);
         return Outcome::Skipped;
     }
-    if (length < kSmallestArchive) return Outcome::TooSmall;
+    // A file that cannot hold one local header holds no entry.
+    if (length < zip::kLocalHeaderSize) return Outcome::TooSmall;
 
-    const SignatureScanResult scan = ScanForSignature(
-        ReaderOf(file), length,
-        {[this] { return control_.CheckPoint(); },
-         [this](int percent) {
-             SetCurrent(percent);
-             if (OverallMirrorsCurrent()) SetOverall(percent);
-         }},
-        AfterReadError::MoveBarToEnd);
+    const SignatureScanResult scan = ScanForSignature(ReaderOf(file), length,
+                                                      {[this] { return control_.CheckPoint(); },
+                                                       [this](int percent) {
+                                                           SetCurrent(percent);
+                                                           if (OverallMirrorsCurrent())
+                                                               SetOverall(percent);
+                                                       }},
+                                                      AfterReadError::MoveBarToEnd);
     file.Close();
     if (scan.kind == SignatureScanResult::Kind::Stopped) return Outcome::Stopped;
-    if (scan.kind != SignatureScanResult::Kind::Found) return Outcome::Saved;
+    // After a read error the open's own scan passes over the unreadable
+    // stretch and looks on.
+    if (scan.kind == SignatureScanResult::Kind::NotFound) return Outcome::Saved;
     return ExtractAll(archivePath, folder);
 }
 
 SaveWorker::Outcome SaveWorker::ExtractAll(const std::filesystem::path& archivePath,
                                            const std::filesystem::path& folder) {
     if (!control_.CheckPoint()) return Outcome::Stopped;
-    const OpenOutcome opened = OpenWithProgress(
-        archive_, archivePath, 0,
-        [this](std::uint64_t done, std::uint64_t total) { return ReportSaveProgress(done, total); });
+    const OpenOutcome opened =
+        OpenWithProgress(archive_, archivePath, 0, [this](std::uint64_t done, std::uint64_t total) {
+            return ReportSaveProgress(done, total);
+        });
     if (opened == OpenOutcome::Stopped) return Outcome::Stopped;
     if (opened == OpenOutcome::Failed) {
         LogSkipped(archivePath);
@@ -169,9 +181,13 @@ SaveWorker::Outcome SaveWorker::ExtractAll(const std::filesystem::path& archiveP
 
     NotRecovered notRecovered;
     const bool finished = SaveEntries(folder, notRecovered);
+    if (finished) ReportUnrecovered(notRecovered);
+    const std::vector<ByteRange> unreadable = archive_.UnreadableRanges();
     archive_.CloseArchive(true);
     if (!finished) return Outcome::Stopped;
+    if (!unreadable.empty()) host_.ArchiveUnreadable(unreadable);
     LogNotRecovered(notRecovered);
+    LogUnreadable(unreadable);
     return Outcome::Saved;
 }
 
@@ -227,6 +243,14 @@ bool SaveWorker::SaveEntries(const std::filesystem::path& folder, NotRecovered& 
         }
     }
     return true;
+}
+
+void SaveWorker::ReportUnrecovered(NotRecovered& notRecovered) {
+    std::size_t index = archive_.EntryCount();
+    for (const CZipArchive::Unrecovered& lost : archive_.UnrecoveredEntries()) {
+        host_.EntrySaved(index++, lost.entry, lost.outcome);
+        notRecovered.emplace_back(lost.entry.fileName, lost.outcome.kind);
+    }
 }
 
 int SaveWorker::ReportSaveProgress(std::uint64_t done, std::uint64_t total) {

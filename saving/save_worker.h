@@ -18,8 +18,9 @@ namespace kelvaro {
 // Saves every entry of the requested archives into one new time-stamped folder
 // each (MakeDestinationFolder), finding the entries afresh on the save facade
 // under the run's repair mode. Logs the Step 3 block, each folder and, after
-// an archive's entries, one line for each entry that was not recovered whole;
-// moves the dialog's bars and texts, and honours pause, hold and stop at the
+// an archive's entries, one line for each entry that was not recovered whole
+// (those the open knew of but could not read among them) and one for each
+// stretch of the archive that could not be read; moves the dialog's bars and texts, and honours pause, hold and stop at the
 // signature scan's check points (as the user sees them, at every scan
 // position: ScanForSignature), before the open, inside each open progress
 // report and before each entry (a stop there first finishes the entry begun
@@ -62,6 +63,8 @@ class SaveWorker {
     // Writes the entries of the open archive, one ahead on a second thread
     // where that pays; false when stopped.
     bool SaveEntries(const std::filesystem::path& folder, NotRecovered& notRecovered);
+    // Tells the entries the open knew of but could not read, after those written.
+    void ReportUnrecovered(NotRecovered& notRecovered);
     void LogSkipped(const std::filesystem::path& archivePath);
     // Whether the overall bar follows the current one within an archive.
     bool OverallMirrorsCurrent() const { return mirrorsCurrent_; }

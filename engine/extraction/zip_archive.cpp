@@ -7,7 +7,9 @@ namespace kelvaro {
 CZipArchive::CZipArchive(const std::string& codePage)
     : names_(codePage), centralDir_(storage_, names_) {}
 
-CZipArchive::~CZipArchive() { CloseArchive(true); }
+CZipArchive::~CZipArchive() {
+    CloseArchive(true);
+}
 
 void CZipArchive::OpenArchive(const std::filesystem::path& path, int openMode, int volumeFlag,
                               std::uint64_t /*startOffset*/) {
@@ -31,11 +33,35 @@ void CZipArchive::OpenCopyOf(const CZipArchive& other) {
     outputNames_ = other.outputNames_;
 }
 
+namespace {
+
+void UseBackslashes(CFileHeader& entry) {
+    std::replace(entry.fileName.begin(), entry.fileName.end(), '/', '\\');
+}
+
+}  // namespace
+
 bool CZipArchive::GetEntryInfo(std::size_t index, CFileHeader& entry) const {
     if (!centralDir_.IsValidIndex(index)) return false;
     entry = centralDir_[index];
-    std::replace(entry.fileName.begin(), entry.fileName.end(), '/', '\\');
+    UseBackslashes(entry);
     return true;
+}
+
+std::vector<CZipArchive::Unrecovered> CZipArchive::UnrecoveredEntries() const {
+    std::vector<Unrecovered> entries;
+    entries.reserve(centralDir_.Unrecovered().size());
+    for (const UnrecoveredEntry& found : centralDir_.Unrecovered()) {
+        Unrecovered& entry = entries.emplace_back(Unrecovered{found.header, {}});
+        UseBackslashes(entry.entry);
+        if (found.why == UnrecoveredEntry::Why::HeaderCut) {
+            entry.outcome.kind = ExtractionOutcome::Kind::CutShort;
+            entry.outcome.detail = "its local header is cut by the end of the file";
+        } else {
+            entry.outcome.kind = ExtractionOutcome::Kind::NotFound;
+        }
+    }
+    return entries;
 }
 
 void CZipArchive::CloseArchive(bool /*discard*/) noexcept {

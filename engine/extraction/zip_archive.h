@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/decoders/entry_decoder.h"
 #include "engine/extraction/extraction_outcome.h"
@@ -60,10 +61,11 @@ public:
 
     // Opens the archive read-only and rebuilds its entry table in the repair
     // mode in force. A file that cannot be opened gives no entries and no
-    // error. Raises CZipException (bad archive) for a record cut by the end of
-    // the file and passes on file errors and what the progress listener
-    // raises; the caller must then close the archive. startOffset is unused:
-    // the scans always start at byte 0.
+    // error. Stretches of the file that cannot be read are passed over as
+    // damage (UnreadableRanges). Raises CZipException (bad archive) for a
+    // record cut by the end of the file and passes on what the progress
+    // listener raises; the caller must then close the archive. startOffset is
+    // unused: the scans always start at byte 0.
     void OpenArchive(const std::filesystem::path& path, int openMode, int volumeFlag,
                      std::uint64_t startOffset);
     // Opens the archive other has open, with a copy of its entry table and its
@@ -75,6 +77,19 @@ public:
     std::size_t EntryCount() const noexcept { return centralDir_.EntryCount(); }
     // Copies the entry, its name with "\" separators; false for a bad index.
     bool GetEntryInfo(std::size_t index, CFileHeader& entry) const;
+    // An entry the open knew of but could not read, not in the table: a
+    // central record names it (its fields from there) and no local header of
+    // it was found (outcome NotFound), or its local header is cut by the end
+    // of the file (CutShort).
+    struct Unrecovered {
+        CFileHeader entry;  // its name with "\" separators
+        ExtractionOutcome outcome;
+    };
+    std::vector<Unrecovered> UnrecoveredEntries() const;
+    // The stretches of the archive file that the open could not read, sorted.
+    const std::vector<ByteRange>& UnreadableRanges() const noexcept {
+        return centralDir_.Unreadable();
+    }
     // Writes the entry under destinationFolder at its relative path, as much
     // of its data as decodes, and records what became of it (LastOutcome).
     // Nothing beneath destinationFolder is reached through a symbolic link.
@@ -117,9 +132,7 @@ public:
     void CloseArchive(bool discard) noexcept;
 
     // Installed by the caller right before OpenArchive and removed after it.
-    void SetOpenProgressListener(OpenProgressListener listener) {
-        listener_ = std::move(listener);
-    }
+    void SetOpenProgressListener(OpenProgressListener listener) { listener_ = std::move(listener); }
 
     bool DecompressFailed = false;
 

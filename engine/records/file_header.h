@@ -26,7 +26,11 @@ struct CFileHeader {
     // A streamed entry (sizes after the data) whose data descriptor was not
     // found: its data runs until its deflate stream ends or the next header.
     bool sizesUnknown = false;
-    // The local header carries a Zip64 block: its data descriptor has 8-byte sizes.
+    // A streamed entry without its descriptor took its CRC-32 and sizes from
+    // the central record that names it: no descriptor after its data to check.
+    bool sizesFromCentral = false;
+    // Its data descriptor has 8-byte sizes: the local header carries a Zip64
+    // block, or the descriptor found after its data has them.
     bool zip64 = false;
 
     // The modification time as a calendar time; out-of-range MS-DOS fields roll over.

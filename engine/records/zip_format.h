@@ -31,7 +31,8 @@ inline constexpr std::size_t kVersionNeeded = 4, kFlag = 6, kMethod = 8, kTime =
                              kNameLength = 26, kExtraLength = 28;
 }
 namespace central {
-inline constexpr std::size_t kFlag = 8, kCompressedSize = 20, kUncompressedSize = 24,
+inline constexpr std::size_t kVersionNeeded = 6, kFlag = 8, kMethod = 10, kTime = 12, kDate = 14,
+                             kCrc = 16, kCompressedSize = 20, kUncompressedSize = 24,
                              kNameLength = 28, kExtraLength = 30, kLocalHeaderOffset = 42;
 }
 namespace descriptor {
@@ -69,7 +70,8 @@ inline std::uint32_t Read32(const std::uint8_t* p) noexcept {
 }
 
 inline std::uint64_t Read64(const std::uint8_t* p) noexcept {
-    return static_cast<std::uint64_t>(Read32(p)) | (static_cast<std::uint64_t>(Read32(p + 4)) << 32);
+    return static_cast<std::uint64_t>(Read32(p)) |
+           (static_cast<std::uint64_t>(Read32(p + 4)) << 32);
 }
 
 inline bool Matches(const std::uint8_t* p, const Signature& signature) noexcept {

@@ -22,22 +22,24 @@ std::uint16_t CorrectedExtraLength(std::uint16_t length) {
 
 void CCentralDir::Read(const OpenProgressListener& listener) {
     ScanReader reader(storage_.File(), storage_.Path());
-    RecoveryScan(reader, names_, listener, entries_).Run(CurrentRepairMode());
+    RecoveryScan(reader, names_, listener, found_).Run(CurrentRepairMode());
 }
 
 void CCentralDir::Clear() noexcept {
-    entries_.clear();
-    entries_.shrink_to_fit();
+    found_.entries.clear();
+    found_.entries.shrink_to_fit();
+    found_.unrecovered.clear();
+    found_.unreadable.clear();
 }
 
 CCentralDir::DataExtent CCentralDir::OpenFile(std::size_t index) {
-    const CFileHeader& entry = entries_[index];
+    const CFileHeader& entry = found_.entries[index];
     opened_ = index;
     storage_.Seek(static_cast<std::int64_t>(entry.localHeaderOffset), CBigFile::Origin::Begin);
     std::array<std::uint8_t, zip::kLocalHeaderSize> header{};
     storage_.Read(header.data(), header.size(), true);
     hasDescriptor_ = (zip::Read16(header.data() + zip::local::kFlag) & zip::kFlagDataDescriptor) &&
-                     !DescriptorSeen() && !entry.sizesUnknown;
+                     !DescriptorSeen() && !entry.sizesUnknown && !entry.sizesFromCentral;
     const std::uint16_t extraLength =
         CorrectedExtraLength(zip::Read16(header.data() + zip::local::kExtraLength));
 
@@ -63,8 +65,7 @@ std::uint64_t CCentralDir::StoredLengthUpToNextHeader(std::uint64_t dataStart, b
     const std::uint64_t length = reader.Length();
     if (dataStart >= length) return 0;
     const std::uint64_t local = reader.Find(dataStart, length, zip::kLocalHeaderSignature);
-    const std::uint64_t next =
-        reader.Find(dataStart, local, zip::kCentralHeaderSignature);
+    const std::uint64_t next = reader.Find(dataStart, local, zip::kCentralHeaderSignature);
     const std::uint64_t stored = next - dataStart;
     // The bytes before the header may be this entry's descriptor without its
     // signature: CRC-32, then the compressed size of the data before it.
@@ -80,7 +81,7 @@ void CCentralDir::CloseFile() {
     localExtraField_.Release();
     if (!hasDescriptor_) return;
     hasDescriptor_ = false;
-    const CFileHeader& entry = entries_[opened_];
+    const CFileHeader& entry = found_.entries[opened_];
     std::array<std::uint8_t, 20> fields{};
     std::array<std::uint8_t, 4> signature{};
     // The signature of a descriptor is optional: without it the fields start
@@ -91,12 +92,11 @@ void CCentralDir::CloseFile() {
     }
     storage_.Read(fields.data(), entry.zip64 ? 20 : 12, false);
     const std::uint8_t* sizes = fields.data() + 4;
-    const bool agrees =
-        zip::Read32(fields.data()) == entry.crc32 &&
-        (entry.zip64 ? zip::Read64(sizes) == entry.compressedSize &&
-                           zip::Read64(sizes + 8) == entry.uncompressedSize
-                     : zip::Read32(sizes) == entry.compressedSize &&
-                           zip::Read32(sizes + 4) == entry.uncompressedSize);
+    const bool agrees = zip::Read32(fields.data()) == entry.crc32 &&
+                        (entry.zip64 ? zip::Read64(sizes) == entry.compressedSize &&
+                                           zip::Read64(sizes + 8) == entry.uncompressedSize
+                                     : zip::Read32(sizes) == entry.compressedSize &&
+                                           zip::Read32(sizes + 4) == entry.uncompressedSize);
     if (!agrees) CZipException::Throw(CZipException::kBadArchiveCode, storage_.Path());
 }
 

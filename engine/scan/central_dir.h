@@ -7,6 +7,7 @@
 #include "engine/records/entry_name_decoder.h"
 #include "engine/records/file_header.h"
 #include "engine/scan/open_progress.h"
+#include "engine/scan/scan_findings.h"
 #include "engine/storage/auto_buffer.h"
 #include "engine/storage/zip_storage.h"
 
@@ -27,15 +28,20 @@ public:
 
     // Rebuilds the table of the archive just opened, in the repair mode in
     // force now. Raises CZipException (bad archive) for a record cut by the end
-    // of the file, and passes on what the listener or the file raises.
+    // of the file, and passes on what the listener raises. Stretches of the
+    // file that cannot be read are passed over and told (Unreadable).
     void Read(const OpenProgressListener& listener);
     void Clear() noexcept;
-    // Takes other's entries as they stand, without a scan.
-    void CopyEntries(const CCentralDir& other) { entries_ = other.entries_; }
+    // Takes what other's scan found as it stands, without a scan.
+    void CopyEntries(const CCentralDir& other) { found_ = other.found_; }
 
-    std::size_t EntryCount() const noexcept { return entries_.size(); }
-    bool IsValidIndex(std::size_t index) const noexcept { return index < entries_.size(); }
-    const CFileHeader& operator[](std::size_t index) const { return entries_[index]; }
+    std::size_t EntryCount() const noexcept { return found_.entries.size(); }
+    bool IsValidIndex(std::size_t index) const noexcept { return index < found_.entries.size(); }
+    const CFileHeader& operator[](std::size_t index) const { return found_.entries[index]; }
+    // The entries known of that are not in the table (ScanFindings).
+    const std::vector<UnrecoveredEntry>& Unrecovered() const noexcept { return found_.unrecovered; }
+    // The stretches of the archive that the scan could not read.
+    const std::vector<ByteRange>& Unreadable() const noexcept { return found_.unreadable; }
 
     // Reads the entry's local header afresh and leaves the storage at the start
     // of its data. Raises bad archive for a header or extra field cut by the
@@ -50,7 +56,7 @@ private:
 
     CZipStorage& storage_;
     const EntryNameDecoder& names_;
-    std::vector<CFileHeader> entries_;
+    ScanFindings found_;
     std::size_t opened_ = 0;
     bool hasDescriptor_ = false;
     CAutoBuffer localExtraField_;

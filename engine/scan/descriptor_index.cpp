@@ -49,26 +49,70 @@ std::optional<std::uint64_t> DescriptorIndex::Lookup(const ByDataStart& index,
     return match->second;
 }
 
+namespace {
+
+// The CRC-32, then the two sizes.
+std::uint64_t FieldsSize(bool wide) {
+    return wide ? 20 : 12;
+}
+
+}  // namespace
+
+DataDescriptor DescriptorIndex::ReadFields(ScanReader& reader, std::uint64_t at, bool wide) {
+    std::array<std::uint8_t, 20> fields{};
+    const auto bytes = reader.View(at, static_cast<std::size_t>(FieldsSize(wide)));
+    std::copy(bytes.begin(), bytes.end(), fields.begin());
+    const std::uint8_t* sizes = fields.data() + 4;
+    if (wide) return {zip::Read32(fields.data()), zip::Read64(sizes), zip::Read64(sizes + 8), true};
+    return {zip::Read32(fields.data()), zip::Read32(sizes), zip::Read32(sizes + 4), false};
+}
+
+bool DescriptorIndex::Agrees(ScanReader& reader, const DataDescriptor& descriptor,
+                             std::uint64_t end, bool stored) {
+    if (stored && descriptor.compressedSize != descriptor.uncompressedSize) return false;
+    if (end == reader.Length()) return true;
+    const auto next = reader.View(end, sizeof(zip::Signature));
+    return next.size() == sizeof(zip::Signature) &&
+           (zip::Matches(next.data(), zip::kLocalHeaderSignature) ||
+            zip::Matches(next.data(), zip::kCentralHeaderSignature));
+}
+
+std::optional<DataDescriptor> DescriptorIndex::FindUnsigned(ScanReader& reader,
+                                                            std::uint64_t dataStart, bool zip64,
+                                                            bool stored) {
+    const std::uint64_t length = reader.Length();
+    if (dataStart > length) return std::nullopt;
+    const std::uint64_t local = reader.Find(dataStart, length, zip::kLocalHeaderSignature);
+    // The last entry's descriptor ends the file.
+    const std::uint64_t next = reader.Find(dataStart, local, zip::kCentralHeaderSignature);
+    for (const bool wide : {zip64, !zip64}) {
+        const std::uint64_t fields = FieldsSize(wide);
+        if (next - dataStart < fields) continue;
+        const DataDescriptor descriptor = ReadFields(reader, next - fields, wide);
+        if (descriptor.compressedSize == next - fields - dataStart &&
+            Agrees(reader, descriptor, next, stored)) {
+            return descriptor;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<DataDescriptor> DescriptorIndex::Find(ScanReader& reader, std::uint64_t dataStart,
-                                                    bool zip64) {
+                                                    bool zip64, bool stored) {
     if (!built_) Build(reader);
+    std::optional<DataDescriptor> fitting;
     for (const bool wide : {zip64, !zip64}) {
         const auto position = Lookup(wide ? wide_ : narrow_, dataStart);
         if (!position) continue;
-        std::array<std::uint8_t, zip::kZip64DescriptorSize> record{};
-        const auto bytes = reader.View(*position, record.size());
-        std::copy(bytes.begin(), bytes.end(), record.begin());
-        const std::uint8_t* fields = record.data();
-        if (wide) {
-            return DataDescriptor{zip::Read32(fields + zip::descriptor::kCrc),
-                                  zip::Read64(fields + zip::descriptor::kCompressedSize),
-                                  zip::Read64(fields + zip::descriptor::kCompressedSize + 8)};
-        }
-        return DataDescriptor{zip::Read32(fields + zip::descriptor::kCrc),
-                              zip::Read32(fields + zip::descriptor::kCompressedSize),
-                              zip::Read32(fields + zip::descriptor::kUncompressedSize)};
+        const std::uint64_t at = *position + sizeof(zip::Signature);
+        const DataDescriptor descriptor = ReadFields(reader, at, wide);
+        if (Agrees(reader, descriptor, at + FieldsSize(wide), stored)) return descriptor;
+        if (!fitting) fitting = descriptor;
     }
-    return std::nullopt;
+    if (const auto unsignedForm = FindUnsigned(reader, dataStart, zip64, stored)) {
+        return unsignedForm;
+    }
+    return fitting;
 }
 
 }  // namespace kelvaro

@@ -2,28 +2,32 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_set>
 
 #include "engine/records/zip64_extra.h"
+#include "engine/scan/entry_lookup.h"
 
 namespace kelvaro {
 
 using zip::SaturatingAdd;
 
 RecoveryScan::RecoveryScan(ScanReader& reader, const EntryNameDecoder& names,
-                           const OpenProgressListener& listener, std::vector<CFileHeader>& table)
+                           const OpenProgressListener& listener, ScanFindings& findings)
     : reader_(reader),
       names_(names),
       listener_(listener),
-      table_(table),
+      findings_(findings),
+      table_(findings.entries),
       length_(reader.Length()) {}
 
 void RecoveryScan::Run(RepairMode mode) {
+    mode_ = mode;
     if (mode == RepairMode::Advance) {
         RunAdvance();
     } else {
         RunQuick();
     }
+    AccountForCentralRecords();
+    findings_.unreadable = reader_.Unreadable();
 }
 
 void RecoveryScan::RunQuick() {
@@ -36,7 +40,6 @@ void RecoveryScan::RunQuick() {
     centralRecords_.reserve(chain.entries.size());
     CentralNameScan();
     ReplayWithNameMatching(chain);
-    centralRecords_.clear();
 }
 
 RecoveryScan::ChainWalk RecoveryScan::WalkLocalChain() {
@@ -75,8 +78,9 @@ void RecoveryScan::ReplayWithNameMatching(ChainWalk& chain) {
 
 void RecoveryScan::RunAdvance() {
     // The entries at the local headers the scan finds are read as it finds
-    // them, so the file is not read a second time for them. Until the merge,
-    // they stand for offsets only: a reading that fails before it has no table.
+    // them, so the file is not read a second time for them. Until the central
+    // records are read too, the table is not whole: a reading that fails
+    // before then has none.
     try {
         LocalOffsetScan();
         CentralOffsetScan();
@@ -84,7 +88,6 @@ void RecoveryScan::RunAdvance() {
         table_.clear();
         throw;
     }
-    ReadMergedOffsets();
 }
 
 std::uint64_t RecoveryScan::FindWholeLocalHeader() {
@@ -92,7 +95,9 @@ std::uint64_t RecoveryScan::FindWholeLocalHeader() {
     // A header whose fixed part is cut by the end of the file is where a cut
     // download ends: the scan ends there as at the end of the file, keeping
     // what it found. Any later signature would be cut too.
-    return length_ - found < zip::kLocalHeaderSize ? length_ : found;
+    if (found >= length_ || length_ - found >= zip::kLocalHeaderSize) return found;
+    cutHeader_ = found;
+    return length_;
 }
 
 std::uint64_t RecoveryScan::Report(std::uint64_t from, std::uint64_t end, ReportedDone done) {
@@ -123,7 +128,7 @@ void RecoveryScan::CentralNameScan() {
     while (position_ < limit) {
         const std::uint64_t found = reader_.Find(position_, limit, zip::kCentralHeaderSignature);
         if (found >= limit) break;
-        CentralNameRead(found);
+        CentralRecordRead(found);
         JumpPastCentralHeader(found);
     }
 }
@@ -149,27 +154,71 @@ void RecoveryScan::CentralOffsetScan() {
         const std::uint64_t found = reader_.Find(position_, limit, zip::kCentralHeaderSignature);
         Report(position_, std::min(found + 1, limit), ReportedDone::Position);
         if (found >= limit) break;
-        CentralOffsetRead(found);
+        CentralRecordRead(found);
         JumpPastCentralHeader(found);
     }
 }
 
-void RecoveryScan::ReadMergedOffsets() {
-    // The scan found the local headers in file order, so they can be searched
-    // in place; only the positions that central headers add need a set.
-    std::unordered_set<std::uint64_t> added;
-    for (const CentralOffset& central : centralOffsets_) {
-        const std::uint64_t offset = central.offset;
-        if (FoundByLocalScan(central)) continue;
-        if (!added.insert(offset).second) continue;
-        // A header cut by the end of the file holds no entry; the others still do.
-        if (offset < length_ && length_ - offset < zip::kLocalHeaderSize) continue;
-        // Whatever stands at a position a central header names is read as a
-        // local header: its signature may be the damage that hid it from the scan.
-        EntryRead(offset, table_.emplace_back());
+void RecoveryScan::AccountForCentralRecords() {
+    EntryLookup lookup(table_, length_);
+    std::optional<CFileHeader> cutEntry;
+    for (CentralRecord& record : centralRecords_) {
+        auto index = lookup.FindAtPosition(record);
+        if (!index) {
+            ReadCentralName(record);
+            index = lookup.FindByIdentity(record);
+        }
+        if (index) {
+            TakeCentralSizes(table_[*index], record.header);
+            continue;
+        }
+        if (mode_ == RepairMode::Advance && ReadNamedEntry(record.header)) {
+            lookup.Add(table_.size() - 1);
+            continue;
+        }
+        if (cutHeader_ == record.header.localHeaderOffset) {
+            cutEntry = std::move(record.header);
+            continue;
+        }
+        findings_.unrecovered.push_back(
+            {std::move(record.header), UnrecoveredEntry::Why::NotFound});
     }
-    localOffsets_.clear();
-    centralOffsets_.clear();
+    centralRecords_.clear();
+    if (!cutHeader_) return;
+    // The bytes of a cut header after its signature are not all there: unless
+    // a central record tells the entry, only its position is known.
+    if (!cutEntry) cutEntry.emplace().localHeaderOffset = *cutHeader_;
+    findings_.unrecovered.push_back({std::move(*cutEntry), UnrecoveredEntry::Why::HeaderCut});
+}
+
+bool RecoveryScan::ReadNamedEntry(const CFileHeader& named) {
+    const std::uint64_t offset = named.localHeaderOffset;
+    if (offset >= length_ || length_ - offset < zip::kLocalHeaderSize) return false;
+    const auto signature = reader_.View(offset, zip::kLocalHeaderSignature.size());
+    const bool hasSignature = signature.size() == zip::kLocalHeaderSignature.size() &&
+                              zip::Matches(signature.data(), zip::kLocalHeaderSignature);
+    CFileHeader entry;
+    EntryRead(offset, entry);
+    // A header without its signature (the damage that hid it from the scan)
+    // is taken when it describes the entry; other bytes there are no header
+    // at all, as when the offset was written wrongly.
+    const bool describes =
+        (!entry.fileName.empty() && entry.fileName == named.fileName) ||
+        (entry.fileNameLength == named.fileNameLength && entry.crc32 == named.crc32 &&
+         entry.compressedSize == named.compressedSize && entry.crc32 != 0);
+    if (!hasSignature && !describes) return false;
+    TakeCentralSizes(entry, named);
+    table_.push_back(std::move(entry));
+    return true;
+}
+
+void RecoveryScan::TakeCentralSizes(CFileHeader& entry, const CFileHeader& named) {
+    if (!entry.sizesUnknown) return;
+    entry.crc32 = named.crc32;
+    entry.compressedSize = named.compressedSize;
+    entry.uncompressedSize = named.uncompressedSize;
+    entry.sizesUnknown = false;
+    entry.sizesFromCentral = true;
 }
 
 std::string RecoveryScan::DecodeName(std::uint64_t at, std::uint16_t nameLength,
@@ -178,18 +227,6 @@ std::string RecoveryScan::DecodeName(std::uint64_t at, std::uint16_t nameLength,
     const auto bytes = reader_.View(at, std::size_t{nameLength} + extraLength);
     const auto name = bytes.first(std::min<std::size_t>(nameLength, bytes.size()));
     return names_.Decode(name, flag, bytes.subspan(name.size()));
-}
-
-bool RecoveryScan::FoundByLocalScan(const CentralOffset& central) const {
-    constexpr std::uint64_t k4GiB = std::uint64_t{1} << 32;
-    const auto found = [this](std::uint64_t offset) {
-        return std::binary_search(localOffsets_.begin(), localOffsets_.end(), offset);
-    };
-    if (central.wide) return found(central.offset);
-    for (std::uint64_t offset = central.offset; offset < length_; offset += k4GiB) {
-        if (found(offset)) return true;
-    }
-    return false;
 }
 
 const CFileHeader& RecoveryScan::EntryRead(std::uint64_t position, CFileHeader& entry) {
@@ -225,33 +262,45 @@ void RecoveryScan::LocalOffsetRead(std::uint64_t position) {
     const CFileHeader& entry = EntryRead(position, table_.emplace_back());
     // Unlike the entry read, the offset read looks back before nameless headers too.
     if (entry.fileNameLength > zip::kMaxNameLength) Lookback(position);
-    localOffsets_.push_back(position);
 }
 
-void RecoveryScan::CentralNameRead(std::uint64_t position) {
+void RecoveryScan::CentralRecordRead(std::uint64_t position) {
     std::array<std::uint8_t, zip::kCentralHeaderSize> header{};
     reader_.ReadRecord(position, header);
-    const std::uint16_t nameLength = zip::Read16(header.data() + zip::central::kNameLength);
-    if (nameLength > zip::kMaxNameLength) {
-        nameSkip_ = 0;
-        return;
-    }
-    nameSkip_ = nameLength;
-    std::string name = DecodeName(position + zip::kCentralHeaderSize, nameLength,
-                                  zip::Read16(header.data() + zip::central::kExtraLength),
-                                  zip::Read16(header.data() + zip::central::kFlag));
+    const std::uint8_t* h = header.data();
+    CentralRecord& record = centralRecords_.emplace_back();
+    CFileHeader& entry = record.header;
+    entry.versionNeeded = zip::Read16(h + zip::central::kVersionNeeded);
+    entry.flag = zip::Read16(h + zip::central::kFlag);
+    entry.method = zip::Read16(h + zip::central::kMethod);
+    entry.modTime = zip::Read16(h + zip::central::kTime);
+    entry.modDate = zip::Read16(h + zip::central::kDate);
+    entry.crc32 = zip::Read32(h + zip::central::kCrc);
+    entry.fileNameLength = zip::Read16(h + zip::central::kNameLength);
+    entry.extraFieldLength = zip::Read16(h + zip::central::kExtraLength);
+    const zip::CentralSizes sizes = CentralSizesOf(position, header);
+    entry.compressedSize = sizes.compressedSize;
+    entry.uncompressedSize = sizes.uncompressedSize;
+    entry.localHeaderOffset = sizes.localHeaderOffset;
+    record.wideOffset = sizes.wideOffset;
+
+    record.namePosition = position + zip::kCentralHeaderSize;
+    const bool named = entry.fileNameLength <= zip::kMaxNameLength;
+    // Quick Repair jumps over the names it reads only; Advance Repair over any.
+    nameSkip_ = named || mode_ == RepairMode::Advance ? entry.fileNameLength : 0;
+    // Quick Repair matches names as it goes; Advance Repair needs the name of
+    // a record only when no entry stands where the record says.
+    if (!named || mode_ == RepairMode::Advance) return;
+    ReadCentralName(record);
     Lookback(position);
-    const zip::CentralSizes sizes = CentralSizesOf(position, header);
-    centralRecords_.push_back({sizes.compressedSize, nameLength, sizes.localHeaderOffset,
-                               sizes.wideOffset, std::move(name)});
 }
 
-void RecoveryScan::CentralOffsetRead(std::uint64_t position) {
-    std::array<std::uint8_t, zip::kCentralHeaderSize> header{};
-    reader_.ReadRecord(position, header);
-    nameSkip_ = zip::Read16(header.data() + zip::central::kNameLength);
-    const zip::CentralSizes sizes = CentralSizesOf(position, header);
-    centralOffsets_.push_back({sizes.localHeaderOffset, sizes.wideOffset});
+void RecoveryScan::ReadCentralName(CentralRecord& record) {
+    CFileHeader& entry = record.header;
+    if (record.nameRead || entry.fileNameLength > zip::kMaxNameLength) return;
+    record.nameRead = true;
+    entry.fileName =
+        DecodeName(record.namePosition, entry.fileNameLength, entry.extraFieldLength, entry.flag);
 }
 
 void RecoveryScan::ApplyLocalZip64(std::uint64_t position, CFileHeader& entry) {
@@ -295,27 +344,41 @@ void RecoveryScan::Lookback(std::uint64_t headerPosition) {
 }
 
 void RecoveryScan::ResolveStreamedSizes(std::uint64_t headerPosition, CFileHeader& entry) {
-    if (!(entry.flag & zip::kFlagDataDescriptor) || entry.compressedSize != 0) return;
-    const std::uint64_t dataStart = headerPosition + zip::kLocalHeaderSize +
-                                    entry.fileNameLength + entry.extraFieldLength;
-    if (const auto descriptor = descriptors_.Find(reader_, dataStart, entry.zip64)) {
+    // Streaming writers leave the sizes 0, or mark them as in the Zip64 block
+    // whether or not they write one.
+    if (!(entry.flag & zip::kFlagDataDescriptor) ||
+        (entry.compressedSize != 0 && entry.compressedSize != zip::kZip64Marker)) {
+        return;
+    }
+    const std::uint64_t dataStart =
+        headerPosition + zip::kLocalHeaderSize + entry.fileNameLength + entry.extraFieldLength;
+    if (const auto descriptor = descriptors_.Find(reader_, dataStart, entry.zip64,
+                                                  entry.method == zip::kMethodStored)) {
         entry.crc32 = descriptor->crc32;
         entry.compressedSize = descriptor->compressedSize;
         entry.uncompressedSize = descriptor->uncompressedSize;
+        entry.zip64 = descriptor->wide;
     } else {
+        entry.compressedSize = 0;
+        entry.uncompressedSize = 0;
         entry.sizesUnknown = true;
     }
 }
 
 void RecoveryScan::MatchName(CFileHeader& entry) {
+    // Names pair up by rank among the central records whose names were read.
+    while (nextCentralRecord_ < centralRecords_.size() &&
+           centralRecords_[nextCentralRecord_].header.fileNameLength > zip::kMaxNameLength) {
+        ++nextCentralRecord_;
+    }
     if (nextCentralRecord_ >= centralRecords_.size()) return;
-    CentralRecord& record = centralRecords_[nextCentralRecord_++];
+    const CentralRecord& record = centralRecords_[nextCentralRecord_++];
+    const CFileHeader& named = record.header;
     const std::uint64_t position =
         record.wideOffset ? entry.localHeaderOffset : entry.localHeaderOffset & 0xFFFFFFFF;
-    if (record.localHeaderOffset == position &&
-        record.compressedSize == entry.compressedSize &&
-        record.nameLength == entry.fileNameLength && record.name != entry.fileName) {
-        entry.fileName = std::move(record.name);
+    if (named.localHeaderOffset == position && named.compressedSize == entry.compressedSize &&
+        named.fileNameLength == entry.fileNameLength && named.fileName != entry.fileName) {
+        entry.fileName = named.fileName;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -9,9 +10,11 @@
 #include "engine/records/entry_name_decoder.h"
 #include "engine/records/file_header.h"
 #include "engine/records/zip64_extra.h"
+#include "engine/scan/central_record.h"
 #include "engine/scan/descriptor_index.h"
 #include "engine/scan/open_progress.h"
 #include "engine/scan/repair_state.h"
+#include "engine/scan/scan_findings.h"
 #include "engine/scan/scan_reader.h"
 
 namespace kelvaro {
@@ -22,29 +25,23 @@ namespace kelvaro {
 // Quick: walk the chain of local headers; the central headers found after it
 // only correct names, while the two pair up one to one in order.
 // Advance: read an entry at every local header the scan finds, then at every
-// further position that a central header names.
+// further position that a central header names, where the bytes there are
+// that entry's header.
 //
-// A local header cut by the end of the file ends the scan as the end of the
-// file would.
+// Either way, every central header is then paired with the entry it names
+// (EntryLookup): a streamed entry that lost its sizes takes them from it, and
+// an entry that no reading recovered is told as unrecovered. A local header
+// cut by the end of the file ends the scan as the end of the file would, and
+// is told as unrecovered too. A stretch of the file that cannot be read is
+// scanned as zeros and told (ScanReader).
 class RecoveryScan {
 public:
     RecoveryScan(ScanReader& reader, const EntryNameDecoder& names,
-                 const OpenProgressListener& listener, std::vector<CFileHeader>& table);
+                 const OpenProgressListener& listener, ScanFindings& findings);
 
     void Run(RepairMode mode);
 
 private:
-    struct CentralRecord {
-        std::uint64_t compressedSize;
-        std::uint16_t nameLength;
-        std::uint64_t localHeaderOffset;
-        bool wideOffset;
-        std::string name;
-    };
-    struct CentralOffset {
-        std::uint64_t offset;
-        bool wide;
-    };
     enum class ReportedDone { ResumePosition, Position };
 
     // The local headers of a chain walk, with the progress reports made
@@ -67,19 +64,19 @@ private:
     void CentralNameScan();
     void LocalOffsetScan();
     void CentralOffsetScan();
-    void ReadMergedOffsets();
-    // Whether the local scan found a header at the offset a central header
-    // names: the very position, or for a 32-bit offset any position with
-    // those low 32 bits.
-    bool FoundByLocalScan(const CentralOffset& central) const;
+    void AccountForCentralRecords();
+    // Advance: reads the entry at the position the record names, when the
+    // header found there is that entry's; false when it is not.
+    bool ReadNamedEntry(const CFileHeader& named);
+    static void TakeCentralSizes(CFileHeader& entry, const CFileHeader& named);
 
     const CFileHeader& EntryRead(std::uint64_t position, CFileHeader& entry);
     // The name of the header whose name starts at `at`, its extra field after it.
     std::string DecodeName(std::uint64_t at, std::uint16_t nameLength, std::uint16_t extraLength,
                            std::uint16_t flag);
-    void CentralNameRead(std::uint64_t position);
     void LocalOffsetRead(std::uint64_t position);
-    void CentralOffsetRead(std::uint64_t position);
+    void CentralRecordRead(std::uint64_t position);
+    void ReadCentralName(CentralRecord& record);
     void Lookback(std::uint64_t headerPosition);
     // Sizes beyond 32 bits live in the header's Zip64 block.
     void ApplyLocalZip64(std::uint64_t position, CFileHeader& entry);
@@ -89,7 +86,8 @@ private:
     void MatchName(CFileHeader& entry);
 
     // The next local header signature at or after position_ whose 30 fixed
-    // bytes lie inside the file; the file's length when there is none.
+    // bytes lie inside the file; the file's length when there is none. A
+    // signature closer to the end is remembered as a cut header.
     std::uint64_t FindWholeLocalHeader();
     void JumpPastLocalHeader(std::uint64_t position);
     void JumpPastCentralHeader(std::uint64_t position);
@@ -100,9 +98,11 @@ private:
     ScanReader& reader_;
     const EntryNameDecoder& names_;
     const OpenProgressListener& listener_;
+    ScanFindings& findings_;
     std::vector<CFileHeader>& table_;
     const std::uint64_t length_;
     DescriptorIndex descriptors_;
+    RepairMode mode_ = RepairMode::Quick;
 
     std::uint64_t position_ = 0;
     std::uint64_t resume_ = 0;
@@ -111,8 +111,7 @@ private:
     std::uint64_t nextReport_ = 0;
     std::vector<CentralRecord> centralRecords_;
     std::size_t nextCentralRecord_ = 0;
-    std::vector<std::uint64_t> localOffsets_;
-    std::vector<CentralOffset> centralOffsets_;
+    std::optional<std::uint64_t> cutHeader_;
 };
 
 }  // namespace kelvaro

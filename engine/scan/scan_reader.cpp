@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/records/zip_exception.h"
+#include "engine/storage/damage_tolerant_read.h"
 #include "engine/storage/signature_search.h"
 
 namespace kelvaro {
@@ -35,7 +36,7 @@ void ScanReader::Fill(std::uint64_t position, std::size_t n) {
     const std::size_t want = static_cast<std::size_t>(
         std::min<std::uint64_t>(std::max(n, nextBlock_) + behind, length_ - start));
     if (window_.size() < want) window_.resize(want);
-    windowSize_ = file_.ReadAt(start, window_.data(), want);
+    windowSize_ = ReadAroundDamage(file_, start, window_.data(), want, unreadable_);
     windowStart_ = start;
 }
 

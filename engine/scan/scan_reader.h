@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/records/zip_format.h"
+#include "engine/storage/byte_range.h"
 #include "engine/storage/zip_storage.h"
 
 namespace kelvaro {
@@ -27,6 +28,8 @@ public:
 
     std::uint64_t Length() const noexcept { return length_; }
     const std::string& Path() const noexcept { return path_; }
+    // The stretches of the file that could not be read so far, sorted and merged.
+    const std::vector<ByteRange>& Unreadable() const noexcept { return unreadable_; }
 
     // The bytes of [position, position + n) that lie inside the file.
     std::span<const std::uint8_t> View(std::uint64_t position, std::size_t n);
@@ -54,6 +57,7 @@ private:
     std::uint64_t windowStart_ = 0;
     std::size_t windowSize_ = 0;
     std::size_t nextBlock_;
+    std::vector<ByteRange> unreadable_;
 };
 
 }  // namespace kelvaro

@@ -120,7 +120,7 @@ TEST_F(AnalysisDialogTest, EscapeAnsweredYesEndsTheApplication) {
 }
 
 TEST_F(AnalysisDialogTest, AnArchiveBeyondRecoveryIsReportedAndTheDialogClosesByItself) {
-    StartRun({Junk("junk.zip", 200), Junk("tiny.zip", 100)});
+    StartRun({Junk("junk.zip", 200), Junk("tiny.zip", 29)});
     ExpectNotice("File is highly corrupted or version not supported.Recovery not possible.",
                  AppCaption);
     driver_.Then("junk analysed", PreviewIdle, [] {
@@ -129,7 +129,7 @@ TEST_F(AnalysisDialogTest, AnArchiveBeyondRecoveryIsReportedAndTheDialogClosesBy
         EXPECT_TRUE(Button(*CurrentPreview(), 1016)->isEnabled());
         Button(*CurrentPreview(), 1014)->click();
     });
-    // A file of 100 bytes is passed over without a word.
+    // A file that cannot hold one local header is passed over without a word.
     driver_.Then("tiny analysed", PreviewIdle, [] {
         EXPECT_EQ(ListedRows(), 0);
         EndApplication();

@@ -16,6 +16,7 @@
 #include "tests/analysis/installed_settings.h"
 #include "tests/analysis/scripted_analysis_host.h"
 #include "tests/analysis/watchdog.h"
+#include "tests/engine/storage/failing_medium.h"
 #include "tests/support/zip_writer.h"
 
 namespace kelvaro {
@@ -52,11 +53,39 @@ struct ArchiveCase {
 void MakeNode(const ArchiveCase& c, const test::TempDir& dir) {
     const fs::path path = dir / c.file;
     switch (c.node) {
-        case Node::File: dir.Write(c.file, c.bytes); break;
-        case Node::Missing: break;
-        case Node::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
-        case Node::Folder: fs::create_directory(path); break;
+        case Node::File:
+            dir.Write(c.file, c.bytes);
+            break;
+        case Node::Missing:
+            break;
+        case Node::Fifo:
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            break;
+        case Node::Folder:
+            fs::create_directory(path);
+            break;
     }
+}
+
+// A medium that fails under the first local headers: the rest is listed.
+TEST(AnalysisWorker, ListsWhatLiesOutsideAStretchItCannotRead) {
+    test::InstalledSettings settings;
+    ZipWriter writer;
+    for (std::uint32_t i = 0; i < 9; ++i) {
+        writer.Add("f" + std::to_string(i), test::RandomBytes(1500, i), 0);
+    }
+    SourceFileList().Clear();
+    SourceFileList().Append(settings.Dir().Write("bad.zip", writer.Build()));
+    SetRepairMode(RepairMode::Quick);
+    CZipArchive archive;
+    ScriptedAnalysisHost host;
+    host.archiveNumber = 1;
+    WorkerControl control;
+    test::FailReadsIn(0, 4096);
+    EXPECT_EQ(AnalysisWorker(host, control, archive).Run(), 1);
+    test::FailReadsIn(0, 0);
+    EXPECT_EQ(Names(host.rows), "f3;f4;f5;f6;f7;f8;");
+    EXPECT_TRUE(host.messages.empty());
 }
 
 TEST(AnalysisWorker, AnalysesEachArchiveOfARunAsThePreviewShowsIt) {
@@ -83,7 +112,10 @@ TEST(AnalysisWorker, AnalysesEachArchiveOfARunAsThePreviewShowsIt) {
         {"damaged.zip", damaged, Node::File, false, "x\\y.bin;", nullptr, 99},
         {"prefixed.zip", prefixed, Node::File, false, "behind.txt;", nullptr, 99},
         {"missing.zip", "", Node::Missing, false, nullptr, nullptr, 0},
-        {"small.zip", intact.substr(0, 100), Node::File, false, nullptr, nullptr, 0},
+        // zip's archive of one empty file is 100 bytes; a file that cannot
+        // hold one local header is passed over without a word.
+        {"smallest.zip", ZipWriter().Add("e", "", 0).Build(), Node::File, false, "e;", nullptr, 99},
+        {"small.zip", intact.substr(0, 29), Node::File, false, nullptr, nullptr, 0},
         // The scan runs off the end: the user is told, and the bar ends as after any scan.
         {"no-signature.zip", noSignature, Node::File, false, nullptr, kCorrupted, 99},
         {"zeros.zip", std::string(300, '\0'), Node::File, false, nullptr, kCorrupted, 99},

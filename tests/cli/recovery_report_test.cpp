@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
+#include "cli/archive_summary.h"
+#include "cli/json_report.h"
 #include "tests/analysis/installed_settings.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/temp_dir.h"
@@ -68,7 +71,44 @@ std::string DamagedStream() {
     return bytes;
 }
 
-enum class Input { Bytes, Missing, Fifo, Folder };
+// a.txt, b.bin and c.txt; the signature of b.bin's local header is broken.
+std::string SecondSignatureBroken() {
+    ZipWriter writer = TwoEntries();
+    writer.Add("c.txt", kText, 0);
+    std::string bytes = writer.Build();
+    bytes[writer.LastLayout().local[1] + 1] = '\0';
+    return bytes;
+}
+
+// A download cut 20 bytes into the local header of b.bin.
+std::string HeaderCut() {
+    ZipWriter writer = TwoEntries();
+    std::string bytes = writer.Build(false);
+    bytes.resize(writer.LastLayout().local[1] + 20);
+    return bytes;
+}
+
+// Streamed entries without descriptors: only the central directory has their sizes.
+std::string StreamedWithoutDescriptors() {
+    ZipWriter writer;
+    for (const char* name : {"a.txt", "b.bin", "c.txt"}) {
+        Entry entry;
+        entry.name = name;
+        entry.data = kRandom + name;
+        entry.method = name[0] == 'b' ? 0 : 8;
+        entry.streamed = true;
+        entry.descriptor = false;
+        writer.Add(std::move(entry));
+    }
+    return writer.Build();
+}
+
+// As zip makes it for one empty file with a one-letter name: 100 bytes.
+std::string OneEmptyFile() {
+    return ZipWriter().Add("e", "", 0).Build();
+}
+
+enum class Input { Bytes, Missing, Fifo, Folder, TooSmall };
 
 struct OutcomeCase {
     const char* label;
@@ -125,6 +165,36 @@ const OutcomeCase kCases[] = {
      "",
      {{"a.txt", "damaged data"}, {"b.bin", "verified"}},
      ""},
+    // Every entry that a central record names is accounted for.
+    {"unsigned",
+     Input::Bytes,
+     SecondSignatureBroken,
+     3,
+     ": 3 entries: 2 verified, 1 not found\n  b.bin: not found\n",
+     {{"a.txt", "verified"}, {"c.txt", "verified"}, {"b.bin", "not found"}},
+     ""},
+    {"header cut",
+     Input::Bytes,
+     HeaderCut,
+     3,
+     ": 2 entries: 1 verified, 1 cut short\n  : cut short, 0 bytes written\n",
+     {{"a.txt", "verified"}, {"", "cut short"}},
+     ""},
+    {"streamed",
+     Input::Bytes,
+     StreamedWithoutDescriptors,
+     0,
+     ": 3 entries: 3 verified\n",
+     {{"a.txt", "verified"}, {"b.bin", "verified"}, {"c.txt", "verified"}},
+     ""},
+    {"smallest", Input::Bytes, OneEmptyFile, 0, ": 1 entry: 1 verified\n", {{"e", "verified"}}, ""},
+    {"too small",
+     Input::TooSmall,
+     nullptr,
+     1,
+     ": too small to hold an entry (29 bytes)\n",
+     {},
+     "too small to hold an entry (29 bytes)"},
     {"missing", Input::Missing, nullptr, 1, ": no such file\n", {}, "no such file"},
     {"fifo", Input::Fifo, nullptr, 1, ": not a regular file\n", {}, "not a regular file"},
     {"folder", Input::Folder, nullptr, 1, ": is a folder\n", {}, "is a folder"},
@@ -143,6 +213,9 @@ fs::path MakeInput(const InstalledSettings& install, const OutcomeCase& c) {
             break;
         case Input::Folder:
             fs::create_directory(path);
+            break;
+        case Input::TooSmall:
+            install.Dir().Write(path.filename().native(), OneEmptyFile().substr(0, 29));
             break;
     }
     return path;
@@ -190,7 +263,8 @@ TEST(TarnwickCliReport, SummarisesReportsAndExitsByWhatBecameOfEachEntry) {
             EXPECT_EQ(entry["name"], c.entries[i].first);
             EXPECT_EQ(entry["outcome"], c.entries[i].second);
             const bool written = !entry["output_path"].is_null();
-            EXPECT_EQ(written, fs::exists(folder / c.entries[i].first));
+            const std::string& name = c.entries[i].first;
+            EXPECT_EQ(written, !name.empty() && fs::exists(folder / name));
             if (written) {
                 EXPECT_EQ(entry["output_path"], (folder / c.entries[i].first).native());
                 const std::string data = ReadFile(folder / c.entries[i].first);
@@ -204,6 +278,34 @@ TEST(TarnwickCliReport, SummarisesReportsAndExitsByWhatBecameOfEachEntry) {
             EXPECT_EQ(entry.contains("damage_offset"), c.entries[i].second == "damaged data");
         }
     }
+}
+
+// An archive the save could not read all through: the stretches are named in
+// the summary and the report, and what they held may be lost.
+TEST(TarnwickCliReport, NamesTheStretchesOfAnArchiveThatCouldNotBeRead) {
+    cli::ArchiveResult result;
+    result.path = "a.zip";
+    result.saved = true;
+    result.folder = "out";
+    cli::SavedEntry& entry = result.entries.emplace_back();
+    entry.header.fileName = "a.txt";
+    entry.outcome.kind = ExtractionOutcome::Kind::Verified;
+    result.unreadable = {{0, 4096}, {9216, 9300}};
+    EXPECT_EQ(result.Status(true), cli::ExitStatus::NotVerified);
+    std::ostringstream summary;
+    cli::WriteSaveSummary(summary, result);
+    EXPECT_EQ(summary.str(),
+              "a.zip: 1 entry: 1 verified\n  unreadable: bytes 0-4096 of the archive\n"
+              "  unreadable: bytes 9216-9300 of the archive\n");
+    const json report = json::parse(cli::ReportText({&result, 1}, RepairMode::Quick));
+    EXPECT_EQ(report["archives"][0]["unreadable"],
+              json::parse(R"([{"begin": 0, "end": 4096}, {"begin": 9216, "end": 9300}])"));
+
+    result.unreadable.clear();
+    EXPECT_EQ(result.Status(true), cli::ExitStatus::Success);
+    EXPECT_FALSE(
+        json::parse(cli::ReportText({&result, 1}, RepairMode::Quick))["archives"][0].contains(
+            "unreadable"));
 }
 
 TEST(TarnwickCliReport, ReportsEachEntrysHeaderAndWhereTheDecoderFailed) {

@@ -149,7 +149,7 @@ TEST_F(RepairRunTest, TheLogOpenedAtTheEndNamesEveryEntryThatWasNotRecoveredWhol
 TEST_F(RepairRunTest, ThreeArchivesAreWalkedThroughSavedOneByOneAndThenAll) {
     const fs::path first = Archive("first.zip", {{"first.txt", "1"}});
     const fs::path second = Archive("second.zip", {{"second-a.txt", "2a"}, {"second-b.txt", "2b"}});
-    const fs::path tooSmall = Junk("small.zip", 100);
+    const fs::path tooSmall = Junk("small.zip", 29);
     const fs::path one = Destination("one");
     const fs::path all = Destination("all");
     StartRun({first, second, tooSmall});

@@ -14,6 +14,7 @@
 #include "saving/destination_folder.h"
 #include "tests/analysis/installed_settings.h"
 #include "tests/analysis/watchdog.h"
+#include "tests/engine/storage/failing_medium.h"
 #include "tests/saving/support/damaged_archive.h"
 #include "tests/support/zip_writer.h"
 
@@ -30,6 +31,7 @@ struct ScriptedSaveHost : SaveHost {
     bool done = false;
     std::function<void(const std::string&)> onEvent;
     std::vector<std::string> saved;  // the entries told, by name
+    std::vector<ByteRange> unreadable;
     std::function<void()> onSaved;
 
     void Record(std::string event) {
@@ -58,6 +60,9 @@ struct ScriptedSaveHost : SaveHost {
         saved.push_back(entry.fileName);
         if (onSaved) onSaved();
     }
+    void ArchiveUnreadable(std::span<const ByteRange> ranges) override {
+        unreadable.insert(unreadable.end(), ranges.begin(), ranges.end());
+    }
     void SavingDone() override {
         done = true;
         Record("done");
@@ -83,9 +88,8 @@ class SaveWorkerTest : public ::testing::Test {
     }
     // Every archive of the run is saved within the same second.
     int Run(SaveRequest request) {
-        return SaveWorker(host_, control_, std::move(request), archive_, [] {
-                   return kOneSecond;
-               }).Run();
+        return SaveWorker(host_, control_, std::move(request), archive_, [] { return kOneSecond; })
+            .Run();
     }
     // The folder of that second, followed by " (number)" from the second on.
     fs::path Folder(int number = 1) const {
@@ -114,7 +118,7 @@ TEST_F(SaveWorkerTest, SavesAllArchivesOfARunAndPassesOverWhatHoldsNothing) {
         ZipWriter().Add("a.txt", "alpha").Add("dir/Kit.txt", "saved though not listed").Build());
     const auto damaged = Archive(
         "damaged.zip", "junk" + ZipWriter().Add("b.txt", test::RandomBytes(5000, 2)).Build(false));
-    const auto small = Archive("small.zip", std::string(100, 'P'));
+    const auto small = Archive("small.zip", std::string(29, 'P'));
     const auto noSignature = Archive("none.zip", std::string(300, 'Q'));
     SourceFileList().Clear();
     for (const auto& path : {intact, damaged, small, noSignature}) SourceFileList().Append(path);
@@ -161,9 +165,18 @@ TEST_F(SaveWorkerTest, LogsEachEntryThatWasNotRecoveredWholeAfterItsArchive) {
     const auto crc = Archive("crc.zip", test::ArchiveWithCrcMismatch());
     const auto cut = Archive("cut.zip", test::ArchiveCutInsideItsLastEntry());
     const auto intact = Archive("intact.zip", ZipWriter().Add("a.txt", "alpha").Build());
+    // The central directory names an entry whose local header Quick Repair
+    // cannot see, and the file ends inside the next local header.
+    ZipWriter writer;
+    writer.Add("lost.txt", "lost", 0).Add("found.txt", "found", 0);
+    std::string bytes = writer.Build();
+    bytes[1] = 'X';
+    bytes += ZipWriter().Add("next.txt", "next").Build().substr(0, 20);
+    const auto unseen = Archive("unseen.zip", bytes);
     SourceFileList().Clear();
-    for (const auto& path : {crc, cut, intact}) SourceFileList().Append(path);
-    SetTotalFileCount(3);
+    for (const auto& path : {crc, cut, intact, unseen}) SourceFileList().Append(path);
+    SetTotalFileCount(4);
+    SetRepairMode(RepairMode::Quick);
     EXPECT_EQ(Run(SaveRequest::ForAllArchives(Destination())), 1);
     EXPECT_EQ(test::ReadFile(Folder(1) / "good.txt"), "good");
     EXPECT_EQ(test::ReadFile(Folder(1) / "crc.txt"), "bytes kept, CRC-32 changed");
@@ -176,7 +189,51 @@ TEST_F(SaveWorkerTest, LogsEachEntryThatWasNotRecoveredWholeAfterItsArchive) {
                                    Folder(2).native() +
                                    "\r\nNot recovered whole :      cut.bin (cut short)"
                                    "\r\n" +
-                                   Folder(3).native());
+                                   Folder(3).native() + "\r\n" + Folder(4).native() +
+                                   "\r\nNot recovered whole :      lost.txt (not found)"
+                                   "\r\nNot recovered whole :       (cut short)");
+    // Told to the host like the others, after the entries written.
+    const std::vector<std::string> lastTold(host_.saved.end() - 3, host_.saved.end());
+    EXPECT_EQ(lastTold, (std::vector<std::string>{"found.txt", "lost.txt", ""}));
+}
+
+TEST_F(SaveWorkerTest, SavesAroundAStretchItCannotReadAndTellsIt) {
+    ZipWriter writer;
+    for (std::uint32_t i = 0; i < 9; ++i) {
+        writer.Add("f" + std::to_string(i), test::RandomBytes(1500, i), 0);
+    }
+    const auto archive = Archive("bad.zip", writer.Build());
+    SourceFileList().Clear();
+    SourceFileList().Append(archive);
+    SetTotalFileCount(1);
+    for (const RepairMode mode : {RepairMode::Quick, RepairMode::Advance}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        ScriptedSaveHost host;
+        SetRepairMode(mode);
+        test::FailReadsIn(0, 4096);
+        const int result =
+            SaveWorker(host, control_, SaveRequest::ForAllArchives(Destination()), archive_, [] {
+                return kOneSecond;
+            }).Run();
+        test::FailReadsIn(0, 0);
+        EXPECT_EQ(result, 1);
+        const fs::path folder = host.EventsStartingWith("folder ").at(0).substr(7);
+        // The first three local headers lie in the stretch.
+        for (std::uint32_t i = 3; i < 9; ++i) {
+            EXPECT_EQ(test::ReadFile(folder / ("f" + std::to_string(i))),
+                      test::RandomBytes(1500, i));
+        }
+        EXPECT_EQ(host.saved,
+                  (std::vector<std::string>{"f3", "f4", "f5", "f6", "f7", "f8", "f0", "f1", "f2"}));
+        EXPECT_EQ(host.unreadable, (std::vector<ByteRange>{{0, 4096}}));
+        EXPECT_NE(
+            settings_.Log().find(folder.native() + "\r\nNot recovered whole :      f0 (not found)"
+                                                   "\r\nNot recovered whole :      f1 (not found)"
+                                                   "\r\nNot recovered whole :      f2 (not found)"
+                                                   "\r\nUnreadable bytes :      0-4096"),
+            std::string::npos)
+            << settings_.Log();
+    }
 }
 
 // Two names that map to one path both keep their files, and the log names
@@ -268,11 +325,11 @@ TEST_F(SaveWorkerTest, AFifoOrAFolderGivenAsAnArchiveIsPassedOverWithALogLine) {
         const test::Watchdog watchdog("a save with a FIFO among its archives");
         EXPECT_EQ(Run(SaveRequest::ForAllArchives(Destination())), 1);
     }
-    EXPECT_EQ(settings_.Log(),
-              kStep3Block + "\r\n" + Folder(1).native() +
-                  "\r\nFile skipped, it cannot be read :      " + fifo.native() + "\r\n" +
-                  Folder(2).native() + "\r\nFile skipped, it cannot be read :      " +
-                  folder.native() + "\r\n" + Folder(3).native());
+    EXPECT_EQ(settings_.Log(), kStep3Block + "\r\n" + Folder(1).native() +
+                                   "\r\nFile skipped, it cannot be read :      " + fifo.native() +
+                                   "\r\n" + Folder(2).native() +
+                                   "\r\nFile skipped, it cannot be read :      " + folder.native() +
+                                   "\r\n" + Folder(3).native());
     EXPECT_EQ(test::ReadFile(Folder(3) / "n.txt"), "n");
     EXPECT_EQ(host_.overall, 100);
 }

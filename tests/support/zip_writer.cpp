@@ -34,8 +34,8 @@ std::string Zip64Block(std::initializer_list<std::uint64_t> values) {
 
 std::string RawDeflate(std::string_view data) {
     z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
-                     Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK) {
         throw std::runtime_error("deflateInit2");
     }
     std::string out(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
@@ -73,14 +73,14 @@ std::string ZipWriter::Build(bool withCentralDirectory) {
     std::string out;
     std::vector<std::string> central;
     for (const Entry& e : entries_) {
-        const std::string packed = e.compressed ? *e.compressed
+        const std::string packed = e.compressed    ? *e.compressed
                                    : e.method == 8 ? RawDeflate(e.data)
                                                    : e.data;
         const std::uint32_t crc = Crc32(e.data);
         const auto flag = static_cast<std::uint16_t>((e.streamed ? 0x0008 : 0) | e.extraFlags);
         const std::uint64_t offset = out.size();
         // Zip64 sizes go to the block; a streamed entry's block holds zeros.
-        const std::uint32_t sizeField = e.streamed ? 0 : e.zip64 ? 0xFFFFFFFF : 0;
+        const std::uint32_t sizeField = e.streamed ? e.streamedSizes : e.zip64 ? 0xFFFFFFFF : 0;
         const std::string localExtra =
             (e.zip64 ? e.streamed ? Zip64Block({0, 0}) : Zip64Block({e.data.size(), packed.size()})
                      : std::string()) +
@@ -93,18 +93,20 @@ std::string ZipWriter::Build(bool withCentralDirectory) {
         Append16(out, e.time);
         Append16(out, e.date);
         Append32(out, e.streamed ? 0 : crc);
-        Append32(out, e.streamed || e.zip64 ? sizeField : static_cast<std::uint32_t>(packed.size()));
-        Append32(out, e.streamed || e.zip64 ? sizeField : static_cast<std::uint32_t>(e.data.size()));
+        Append32(out,
+                 e.streamed || e.zip64 ? sizeField : static_cast<std::uint32_t>(packed.size()));
+        Append32(out,
+                 e.streamed || e.zip64 ? sizeField : static_cast<std::uint32_t>(e.data.size()));
         Append16(out, static_cast<std::uint16_t>(e.name.size()));
         Append16(out, static_cast<std::uint16_t>(localExtra.size()));
         out += e.name;
         out += localExtra;
         layout_.data.push_back(out.size());
         out += packed;
-        if (e.streamed) {
+        if (e.streamed && e.descriptor) {
             if (e.descriptorSignature) Append32(out, 0x08074B50);
             Append32(out, crc);
-            if (e.zip64) {
+            if (e.zip64 || e.wideDescriptor) {
                 Append64(out, packed.size());
                 Append64(out, e.data.size());
             } else {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <initializer_list>
 #include <vector>
 
 // A small ZIP writer for building test archives, plus the byte surgery that
@@ -15,14 +15,17 @@ namespace kelvaro::test {
 struct Entry {
     std::string name;
     std::string data;
-    std::uint16_t method = 8;      // 0 stored, 8 deflated, or any with `compressed`
-    bool streamed = false;         // bit 3: zero sizes in the header, descriptor after the data
+    std::uint16_t method = 8;  // 0 stored, 8 deflated, or any with `compressed`
+    bool streamed = false;     // bit 3: zero sizes in the header, descriptor after the data
     bool descriptorSignature = true;
-    std::uint16_t extraFlags = 0;  // OR-ed into the general purpose flag
-    std::uint16_t time = 0x7066;   // 14:03:12
-    std::uint16_t date = 0x4065;   // 5 March 2012
-    std::string extra;             // extra field bytes, in the local and the central header
-    bool zip64 = false;            // sizes (and the central offset) in Zip64 blocks
+    bool descriptor = true;           // a streamed entry's descriptor follows its data
+    bool wideDescriptor = false;      // its sizes are 8 bytes each even without Zip64 blocks
+    std::uint32_t streamedSizes = 0;  // what a streamed entry's local header holds for its sizes
+    std::uint16_t extraFlags = 0;     // OR-ed into the general purpose flag
+    std::uint16_t time = 0x7066;      // 14:03:12
+    std::uint16_t date = 0x4065;      // 5 March 2012
+    std::string extra;                // extra field bytes, in the local and the central header
+    bool zip64 = false;               // sizes (and the central offset) in Zip64 blocks
     // The entry's data as the archive holds it, already compressed with
     // method; data stays the uncompressed bytes (CRC-32 and size).
     std::optional<std::string> compressed;

@@ -37,13 +37,9 @@ TEST_F(ArchiveReading, DamagedFramesAroundIntactEntriesDoNotMatter) {
     };
     for (const auto& c : cases) {
         for (RepairMode mode : kBothModes) {
-            Names names = test::EntryNames(dir_.Write("x.zip", c.bytes), mode);
-            // Central headers name the offsets the garbage has since moved:
-            // Advance Repair reads whatever stands there too, after the real entries.
-            if (mode == RepairMode::Advance && c.bytes.size() > intact.size()) {
-                EXPECT_EQ(names.size(), 6u);
-                names.resize(3);
-            }
+            // Central headers name the offsets the garbage has since moved: they
+            // still name the entries found, by name, sizes and CRC-32.
+            const Names names = test::EntryNames(dir_.Write("x.zip", c.bytes), mode);
             EXPECT_EQ(names, (Names{"a.txt", "dir\\b.txt", "c.txt"}))
                 << c.damage << " in mode " << static_cast<int>(mode);
         }
@@ -51,7 +47,8 @@ TEST_F(ArchiveReading, DamagedFramesAroundIntactEntriesDoNotMatter) {
 }
 
 TEST_F(ArchiveReading, EntryCopiesCarryLocalHeaderFieldsAndBackslashes) {
-    const auto path = dir_.Write("a.zip", test::ZipWriter().Add("dir/sub/file.txt", "hello").Build());
+    const auto path =
+        dir_.Write("a.zip", test::ZipWriter().Add("dir/sub/file.txt", "hello").Build());
     const CFileHeader entry = test::ReadEntries(path, RepairMode::Quick).at(0);
     EXPECT_EQ(entry.fileName, "dir\\sub\\file.txt");
     EXPECT_EQ(entry.crc32, test::Crc32("hello"));
@@ -132,8 +129,8 @@ TEST_F(ArchiveReading, AnOverlongNameLeavesTheEntryNamelessAndTheScanResumesAfte
 TEST_F(ArchiveReading, FilesWithoutAWholeRecordGiveNoEntries) {
     for (RepairMode mode : kBothModes) {
         EXPECT_TRUE(test::ReadEntries(dir_.Write("tiny", "PK\x03"), mode).empty());
-        EXPECT_TRUE(test::ReadEntries(dir_.Write("noise", test::RandomBytes(100000, 3)), mode)
-                        .empty());
+        EXPECT_TRUE(
+            test::ReadEntries(dir_.Write("noise", test::RandomBytes(100000, 3)), mode).empty());
         EXPECT_TRUE(test::ReadEntries(dir_ / "missing.zip", mode).empty());
         // A local header signature 10 bytes before the end: its record is cut.
         const std::string cut = std::string(100, 'x') + "PK\x03\x04" + "123456";
@@ -158,7 +155,9 @@ TEST_F(ArchiveReading, AHeaderCutByTheEndOfTheFileKeepsEveryEarlierEntry) {
 
 TEST_F(ArchiveReading, AFileThatShrinksWhileItIsScannedGivesNoEntriesFromOldBytes) {
     test::ZipWriter writer;
-    for (int i = 0; i < 3000; ++i) writer.Add("f" + std::to_string(i), test::RandomBytes(700, static_cast<std::uint32_t>(i)), 0);
+    for (int i = 0; i < 3000; ++i)
+        writer.Add("f" + std::to_string(i), test::RandomBytes(700, static_cast<std::uint32_t>(i)),
+                   0);
     const fs::path path = dir_.Write("shrinking.zip", writer.Build());
     constexpr std::uint64_t kShrunk = 100000;
     for (RepairMode mode : kBothModes) {
@@ -186,25 +185,26 @@ TEST_F(ArchiveReading, StreamedEntriesTakeTheirOwnDescriptors) {
     for (int i = 0; i < 4; ++i) {
         test::Entry entry;
         entry.name = "s" + std::to_string(i) + ".txt";
-        entry.data = std::string(static_cast<std::size_t>(100 * (i + 1)), static_cast<char>('a' + i));
+        entry.data =
+            std::string(static_cast<std::size_t>(100 * (i + 1)), static_cast<char>('a' + i));
         entry.method = i % 2 ? 0 : 8;
         entry.streamed = true;
         entry.descriptorSignature = i != 2;
         writer.Add(std::move(entry));
     }
-    const std::string archive = writer.Build();
+    // Without the central directory, which would tell the sizes too.
+    const std::string archive = writer.Build(false);
     for (RepairMode mode : kBothModes) {
         ClearDescriptorSeen();
         const auto entries = test::ReadEntries(dir_.Write("s.zip", archive), mode);
         ASSERT_EQ(entries.size(), 4u) << static_cast<int>(mode);
         for (std::size_t i = 0; i < 4; ++i) {
-            // A descriptor without its signature is not found: that entry's
-            // sizes stay unknown until extraction finds the end of its data.
-            const bool found = i != 2;
+            // A descriptor without its signature is found where it ends: right
+            // before the next header.
             const std::string data(100 * (i + 1), static_cast<char>('a' + i));
-            EXPECT_EQ(entries[i].sizesUnknown, !found) << i;
-            EXPECT_EQ(entries[i].uncompressedSize, found ? data.size() : 0) << i;
-            EXPECT_EQ(entries[i].crc32, found ? test::Crc32(data) : 0) << i;
+            EXPECT_FALSE(entries[i].sizesUnknown) << i;
+            EXPECT_EQ(entries[i].uncompressedSize, data.size()) << i;
+            EXPECT_EQ(entries[i].crc32, test::Crc32(data)) << i;
         }
         EXPECT_TRUE(DescriptorSeen());
     }
@@ -219,12 +219,12 @@ TEST_F(ArchiveReading, NamesAreUtf8WhenTheySayOrAreValidElseTheConfiguredCodePag
     } cases[] = {
         {"caf\xC3\xA9.txt", 0x0800, "", "caf\xC3\xA9.txt"},
         {"caf\xC3\xA9.txt", 0, "", "caf\xC3\xA9.txt"},
-        {"caf\x82.txt", 0, "", "caf\xC3\xA9.txt"},            // CP437 by default
+        {"caf\x82.txt", 0, "", "caf\xC3\xA9.txt"},  // CP437 by default
         {"caf\x82.txt", 0, "no-such-page", "caf\xC3\xA9.txt"},
         {"caf\xE9.txt", 0, "CP1252", "caf\xC3\xA9.txt"},
-        {"\xE9", 0, "", "\xCE\x98"},                           // CP437's theta
+        {"\xE9", 0, "", "\xCE\x98"},                         // CP437's theta
         {"caf\xE9.txt", 0x0800, "", "caf\xEF\xBF\xBD.txt"},  // says UTF-8, is not
-        {"a\x81z", 0, "CP1252", "a\xEF\xBF\xBDz"},            // a hole in the code page
+        {"a\x81z", 0, "CP1252", "a\xEF\xBF\xBDz"},           // a hole in the code page
     };
     for (const auto& c : cases) {
         test::Entry entry;
@@ -232,8 +232,7 @@ TEST_F(ArchiveReading, NamesAreUtf8WhenTheySayOrAreValidElseTheConfiguredCodePag
         entry.data = "d";
         entry.extraFlags = c.flags;
         const auto path = dir_.Write("n.zip", test::ZipWriter().Add(entry).Build());
-        EXPECT_EQ(test::ReadEntries(path, RepairMode::Quick, c.codePage).at(0).fileName,
-                  c.expected)
+        EXPECT_EQ(test::ReadEntries(path, RepairMode::Quick, c.codePage).at(0).fileName, c.expected)
             << c.codePage;
     }
 }
@@ -249,15 +248,28 @@ std::string UnicodePath(const std::string& nameBytes, const std::string& utf8) {
 }
 
 TEST_F(ArchiveReading, UnicodePathFieldsNameTheEntryWhenTheyFitTheName) {
-    const std::string legacy = "\x8E" "ber.txt";  // reads as "Äber.txt" in CP437
+    const std::string legacy =
+        "\x8E"
+        "ber.txt";  // reads as "Äber.txt" in CP437
     const struct {
         std::string extra;
         std::string expected;
     } cases[] = {
-        {UnicodePath(legacy, "\xC3\x9C" "ber.txt"), "\xC3\x9C" "ber.txt"},
-        {UnicodePath("renamed.txt", "\xC3\x9C" "ber.txt"), "\xC3\x84" "ber.txt"},  // stale: CP437
-        {std::string("\x0A\x00\x02\x00xy", 6) + UnicodePath(legacy, "\xC3\x9C" "ber.txt"),
-         "\xC3\x9C" "ber.txt"},  // after another field
+        {UnicodePath(legacy,
+                     "\xC3\x9C"
+                     "ber.txt"),
+         "\xC3\x9C"
+         "ber.txt"},
+        {UnicodePath("renamed.txt",
+                     "\xC3\x9C"
+                     "ber.txt"),
+         "\xC3\x84"
+         "ber.txt"},  // stale: CP437
+        {std::string("\x0A\x00\x02\x00xy", 6) + UnicodePath(legacy,
+                                                            "\xC3\x9C"
+                                                            "ber.txt"),
+         "\xC3\x9C"
+         "ber.txt"},  // after another field
     };
     for (const auto& c : cases) {
         test::Entry entry;
@@ -288,9 +300,9 @@ TEST(EntryTime, MsDosFieldsRollOverLikeACalendar) {
         std::uint16_t date, time;
         std::time_t expected;
     } cases[] = {
-        {0, 0, 312768000},                     // day 0 of month 0 of 1980: 30 Nov 1979
-        {0x4065, 0x7066, 1330956192},          // 5 Mar 2012 14:03:12
-        {(32 << 9) | (2 << 5) | 29, 0, 1330473600},               // 29 Feb 2012
+        {0, 0, 312768000},                           // day 0 of month 0 of 1980: 30 Nov 1979
+        {0x4065, 0x7066, 1330956192},                // 5 Mar 2012 14:03:12
+        {(32 << 9) | (2 << 5) | 29, 0, 1330473600},  // 29 Feb 2012
         {(1 << 5) | 1, (23 << 11) | (59 << 5) | 31, 315619202},  // 1 Jan 1980 23:59:62
     };
     for (const auto& c : cases) {

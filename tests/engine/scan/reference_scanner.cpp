@@ -37,11 +37,11 @@ public:
             LocalScan(true);
         } else {
             std::vector<std::uint64_t> local;
-            std::vector<std::pair<std::uint64_t, bool>> central;
             next_ = 0;
             position_ = 0;
             while (position_ < length_) {
                 Report(position_);
+                NoteCutHeader(position_);
                 if (WholeLocalHeaderAt(position_)) {
                     const Bytes h = Record(position_, 30);
                     CFileHeader e = Fill(h, position_);
@@ -61,31 +61,93 @@ public:
                 Report(position_);
                 if (Matches(position_, zip::kCentralHeaderSignature)) {
                     const Bytes h = Record(position_, 46);
-                    const auto values = CentralValues(h, position_);
-                    central.emplace_back(values[2], values[3] == 1);
+                    CentralRead(position_, true);
                     Jump(46 + zip::Read16(&h[28]));
                 } else {
                     ++position_;
                 }
-            }
-            const std::size_t found = local.size();
-            for (auto [offset, wide] : central) {
-                bool known = false;
-                for (std::size_t i = 0; i < found; ++i) {
-                    known = known || SamePosition(local[i], offset, wide);
-                }
-                for (std::size_t i = found; i < local.size(); ++i) known = known || local[i] == offset;
-                const bool cut = offset < length_ && offset + 30 > length_;
-                if (!known && !cut) local.push_back(offset);
             }
             for (auto offset : local) {
                 out_.entries.emplace_back();
                 EntryRead(offset, out_.entries.back(), false);
             }
         }
+        Account(mode);
     }
 
 private:
+    struct Record_ {
+        CFileHeader header;
+        bool wide = false;
+    };
+
+    void NoteCutHeader(std::uint64_t p) {
+        if (!cut_ && Matches(p, zip::kLocalHeaderSignature) && p + 30 > length_) cut_ = p;
+    }
+
+    // The entry a central record names: the first at the lowest position it
+    // may stand for, else any with its name, sizes and CRC-32.
+    std::optional<std::size_t> Find(const Record_& r) {
+        std::optional<std::size_t> found;
+        const auto& entries = out_.entries;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const std::uint64_t at = entries[i].localHeaderOffset;
+            if (!SamePosition(at, r.header.localHeaderOffset, r.wide)) continue;
+            if (!found || at < entries[*found].localHeaderOffset) found = i;
+        }
+        if (found) return found;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const CFileHeader& e = entries[i];
+            if (!e.sizesUnknown && e.fileName == r.header.fileName && e.crc32 == r.header.crc32 &&
+                e.compressedSize == r.header.compressedSize &&
+                e.uncompressedSize == r.header.uncompressedSize) {
+                return i;
+            }
+        }
+        return std::nullopt;
+    }
+
+    static void TakeSizes(CFileHeader& e, const CFileHeader& r) {
+        if (!e.sizesUnknown) return;
+        e.crc32 = r.crc32;
+        e.compressedSize = r.compressedSize;
+        e.uncompressedSize = r.uncompressedSize;
+        e.sizesUnknown = false;
+        e.sizesFromCentral = true;
+    }
+
+    void Account(RepairMode mode) {
+        std::optional<CFileHeader> cutEntry;
+        for (const Record_& r : records_) {
+            if (const auto i = Find(r)) {
+                TakeSizes(out_.entries[*i], r.header);
+                continue;
+            }
+            const std::uint64_t at = r.header.localHeaderOffset;
+            if (mode == RepairMode::Advance && at + 30 <= length_) {
+                CFileHeader e;
+                EntryRead(at, e, false);
+                const bool describes =
+                    (!e.fileName.empty() && e.fileName == r.header.fileName) ||
+                    (e.fileNameLength == r.header.fileNameLength && e.crc32 == r.header.crc32 &&
+                     e.compressedSize == r.header.compressedSize && e.crc32 != 0);
+                if (Matches(at, zip::kLocalHeaderSignature) || describes) {
+                    TakeSizes(e, r.header);
+                    out_.entries.push_back(e);
+                    continue;
+                }
+            }
+            if (cut_ == at) {
+                cutEntry = r.header;
+                continue;
+            }
+            out_.unrecovered.push_back({r.header, UnrecoveredEntry::Why::NotFound});
+        }
+        if (!cut_) return;
+        if (!cutEntry) cutEntry.emplace().localHeaderOffset = *cut_;
+        out_.unrecovered.push_back({*cutEntry, UnrecoveredEntry::Why::HeaderCut});
+    }
+
     bool Matches(std::uint64_t p, const zip::Signature& s) {
         if (p + 4 > length_) return false;
         std::array<std::uint8_t, 4> b{};
@@ -205,11 +267,29 @@ private:
         return Matches(p, zip::kLocalHeaderSignature) && p + 30 <= length_;
     }
 
-    // The streamed entry's own descriptor: searched position by position,
-    // in the entry's own form first.
+    // The fields of a descriptor (after any signature) at d: CRC-32 and sizes.
+    void TakeDescriptor(std::uint64_t d, bool wide, CFileHeader& e) {
+        const Bytes b = Record(d, wide ? 20 : 12);
+        e.crc32 = zip::Read32(&b[0]);
+        e.compressedSize = wide ? zip::Read64(&b[4]) : zip::Read32(&b[4]);
+        e.uncompressedSize = wide ? zip::Read64(&b[12]) : zip::Read32(&b[8]);
+        e.zip64 = wide;
+    }
+
+    // What follows a descriptor ending at `end` agrees with it.
+    bool Agrees(const CFileHeader& e, std::uint64_t end) {
+        if (e.method == 0 && e.compressedSize != e.uncompressedSize) return false;
+        return end == length_ || Matches(end, zip::kLocalHeaderSignature) ||
+               Matches(end, zip::kCentralHeaderSignature);
+    }
+
+    // The streamed entry's own descriptor, each form tried position by
+    // position: with a signature (the entry's own width first), then without
+    // one right before the next header; else the first with a signature that fits.
     void Resolve(std::uint64_t p, CFileHeader& e) {
-        if (!(e.flag & 8) || e.compressedSize != 0) return;
+        if (!(e.flag & 8) || (e.compressedSize != 0 && e.compressedSize != 0xFFFFFFFF)) return;
         const std::uint64_t start = p + 30 + e.fileNameLength + e.extraFieldLength;
+        std::optional<CFileHeader> fitting;
         for (const bool wide : {e.zip64, !e.zip64}) {
             const std::uint64_t size = wide ? 24 : 16;
             for (std::uint64_t d = start; d + size <= length_; ++d) {
@@ -217,12 +297,37 @@ private:
                 const Bytes b = Record(d, size);
                 const std::uint64_t c = wide ? zip::Read64(&b[8]) : zip::Read32(&b[8]);
                 if (c != d - start) continue;
-                e.crc32 = zip::Read32(&b[4]);
-                e.compressedSize = c;
-                e.uncompressedSize = wide ? zip::Read64(&b[16]) : zip::Read32(&b[12]);
+                CFileHeader candidate = e;
+                TakeDescriptor(d + 4, wide, candidate);
+                if (Agrees(candidate, d + size)) {
+                    e = candidate;
+                    return;
+                }
+                if (!fitting) fitting = candidate;
+                break;
+            }
+        }
+        std::uint64_t next = start;
+        while (next < length_ && !Matches(next, zip::kLocalHeaderSignature) &&
+               !Matches(next, zip::kCentralHeaderSignature)) {
+            ++next;
+        }
+        for (const bool wide : {e.zip64, !e.zip64}) {
+            const std::uint64_t fields = wide ? 20 : 12;
+            if (next - start < fields) continue;
+            CFileHeader candidate = e;
+            TakeDescriptor(next - fields, wide, candidate);
+            if (candidate.compressedSize == next - fields - start && Agrees(candidate, next)) {
+                e = candidate;
                 return;
             }
         }
+        if (fitting) {
+            e = *fitting;
+            return;
+        }
+        e.compressedSize = 0;
+        e.uncompressedSize = 0;
         e.sizesUnknown = true;
     }
 
@@ -237,9 +342,14 @@ private:
         e.fileName = Name(p + 30, e.fileNameLength, e.extraFieldLength, e.flag);
         Lookback(p);
         Resolve(p, e);
+        while (matchNames && nextRecord_ < records_.size() &&
+               records_[nextRecord_].header.fileNameLength > 500) {
+            ++nextRecord_;
+        }
         if (matchNames && nextRecord_ < records_.size()) {
-            const CFileHeader& r = records_[nextRecord_++];
-            if (SamePosition(e.localHeaderOffset, r.localHeaderOffset, r.zip64) &&
+            const Record_& named = records_[nextRecord_++];
+            const CFileHeader& r = named.header;
+            if (SamePosition(e.localHeaderOffset, r.localHeaderOffset, named.wide) &&
                 r.compressedSize == e.compressedSize && r.fileNameLength == e.fileNameLength &&
                 r.fileName != e.fileName) {
                 e.fileName = r.fileName;
@@ -252,6 +362,7 @@ private:
         position_ = 0;
         while (position_ < length_) {
             Report(position_, true);
+            NoteCutHeader(position_);
             if (WholeLocalHeaderAt(position_)) {
                 CFileHeader scratch;
                 CFileHeader& e = keep ? out_.entries.emplace_back() : scratch;
@@ -265,23 +376,35 @@ private:
     }
 
     void CentralNameRead(std::uint64_t p) {
-        const Bytes h = Record(p, 46);
-        const std::uint16_t n = zip::Read16(&h[28]);
-        if (n > 500) {
-            nameSkip_ = 0;
-        } else {
-            nameSkip_ = n;
-            CFileHeader r;
-            r.fileName = Name(p + 46, n, zip::Read16(&h[30]), zip::Read16(&h[8]));
-            Lookback(p);
-            const auto values = CentralValues(h, p);
-            r.compressedSize = values[1];
-            r.fileNameLength = n;
-            r.localHeaderOffset = values[2];
-            r.zip64 = values[3] == 1;  // here: the offset is a 64-bit value
-            records_.push_back(r);
-        }
+        const std::uint16_t n = CentralRead(p, false);
+        nameSkip_ = n > 500 ? 0 : n;
         Jump(46 + nameSkip_);
+    }
+
+    // Appends the central record at p and returns its name length; Quick
+    // Repair looks back before the records it names.
+    std::uint16_t CentralRead(std::uint64_t p, bool advance) {
+        const Bytes h = Record(p, 46);
+        Record_& record = records_.emplace_back();
+        CFileHeader& r = record.header;
+        r.versionNeeded = zip::Read16(&h[6]);
+        r.flag = zip::Read16(&h[8]);
+        r.method = zip::Read16(&h[10]);
+        r.modTime = zip::Read16(&h[12]);
+        r.modDate = zip::Read16(&h[14]);
+        r.crc32 = zip::Read32(&h[16]);
+        r.fileNameLength = zip::Read16(&h[28]);
+        r.extraFieldLength = zip::Read16(&h[30]);
+        const auto values = CentralValues(h, p);
+        r.uncompressedSize = values[0];
+        r.compressedSize = values[1];
+        r.localHeaderOffset = values[2];
+        record.wide = values[3] == 1;
+        if (r.fileNameLength <= 500) {
+            r.fileName = Name(p + 46, r.fileNameLength, r.extraFieldLength, r.flag);
+            if (!advance) Lookback(p);
+        }
+        return r.fileNameLength;
     }
 
     CZipStorage storage_;
@@ -292,8 +415,9 @@ private:
     std::uint64_t resume_ = 0;
     std::uint64_t next_ = 0;
     std::uint64_t nameSkip_ = 0;
-    std::vector<CFileHeader> records_;
+    std::vector<Record_> records_;
     std::size_t nextRecord_ = 0;
+    std::optional<std::uint64_t> cut_;
 };
 
 template <typename Scan>
@@ -325,7 +449,15 @@ ScanOutcome RealScan(const std::filesystem::path& archive, RepairMode mode, std:
             out.reports.emplace_back(done, total);
             return 0;
         };
-        RecoveryScan(reader, names, listener, out.entries).Run(mode);
+        ScanFindings findings;
+        try {
+            RecoveryScan(reader, names, listener, findings).Run(mode);
+        } catch (...) {
+            out.entries = std::move(findings.entries);
+            throw;
+        }
+        out.entries = std::move(findings.entries);
+        out.unrecovered = std::move(findings.unrecovered);
     });
 }
 

@@ -9,14 +9,16 @@
 
 #include "engine/records/file_header.h"
 #include "engine/scan/repair_state.h"
+#include "engine/scan/scan_findings.h"
 
 namespace kelvaro::test {
 
 // What one reading of an archive produced: the table, every progress report
-// in order, the cause of the error that ended it (if any) and whether a data
-// descriptor was seen before a header.
+// in order, the entries it knew of but could not read, the cause of the error
+// that ended it (if any) and whether a data descriptor was seen before a header.
 struct ScanOutcome {
     std::vector<CFileHeader> entries;
+    std::vector<UnrecoveredEntry> unrecovered;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
     std::optional<int> errorCause;
     bool descriptorSeen = false;

@@ -95,7 +95,10 @@ TEST_F(Zip64, StreamedEntriesTakeTheir24ByteDescriptors) {
         ASSERT_EQ(entries.size(), 4u);
         EXPECT_EQ(entries[0].uncompressedSize, deflated.size());
         EXPECT_EQ(entries[1].compressedSize, 6u);
-        EXPECT_TRUE(entries[2].sizesUnknown);
+        // Found without its signature, right before the next header.
+        EXPECT_FALSE(entries[2].sizesUnknown);
+        EXPECT_EQ(entries[2].uncompressedSize, 12u);
+        EXPECT_TRUE(entries[2].zip64);
     }
 
     SetRepairMode(RepairMode::Quick);

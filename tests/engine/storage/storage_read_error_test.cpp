@@ -1,38 +1,14 @@
-// A medium that fails to read one byte, made by standing in for the C
-// library's positioned read in this test program alone.
+// Reading from a medium that fails in places.
 #include <gtest/gtest.h>
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/storage/damage_tolerant_read.h"
 #include "engine/storage/zip_storage.h"
+#include "tests/engine/storage/failing_medium.h"
 #include "tests/engine/storage/patterned_storage.h"
-
-namespace {
-
-// The offset of the unreadable byte; none while negative.
-off_t badByte = -1;
-
-ssize_t FailingPread(int fd, void* buffer, size_t count, off_t offset) {
-    if (badByte >= offset && badByte < offset + static_cast<off_t>(count)) {
-        errno = EIO;
-        return -1;
-    }
-    return syscall(SYS_pread64, fd, buffer, count, offset);
-}
-
-}  // namespace
-
-extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
-    return FailingPread(fd, buffer, count, offset);
-}
-extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
-    return FailingPread(fd, buffer, count, offset);
-}
 
 namespace kelvaro {
 namespace {
@@ -42,7 +18,7 @@ TEST(StorageOnAFailingMedium, BytesBeforeABadStretchAreReadAndTheStretchItselfFa
     CZipStorage& storage = file.storage;
     const std::string& content = file.content;
     ASSERT_TRUE(storage.IsOpen());
-    badByte = 40000;
+    test::FailReadsIn(40000, 40001);
 
     std::vector<std::uint8_t> buffer(100);
     storage.Seek(1000, CBigFile::Origin::Begin);
@@ -57,7 +33,44 @@ TEST(StorageOnAFailingMedium, BytesBeforeABadStretchAreReadAndTheStretchItselfFa
     storage.Seek(40001, CBigFile::Origin::Begin);
     ASSERT_EQ(storage.Read(buffer.data(), buffer.size(), true), buffer.size());
     EXPECT_EQ(std::string(buffer.begin(), buffer.end()), content.substr(40001, 100));
-    badByte = -1;
+    test::FailReadsIn(0, 0);
+}
+
+// The failing stretch is narrowed down to the sectors it touches; every other
+// byte is read, and a stretch met twice is named once.
+TEST(StorageOnAFailingMedium, AReadAroundDamageNarrowsItDownToTheFailingSectors) {
+    test::PatternedStorage file;
+    const std::string& content = file.content;
+    const struct {
+        std::uint64_t badBegin, badEnd, readAt;
+        std::size_t length;
+        std::vector<ByteRange> unreadable;
+    } cases[] = {
+        {40000, 40001, 0, 200000, {{39936, 40448}}},
+        {1000, 5096, 0, 65536, {{512, 5120}}},
+        {199400, 200000, 150000, 50000, {{199168, 200000}}},
+        {100, 200, 1000, 5000, {}},
+        {100, 200, 150, 10, {{150, 160}}},
+    };
+    for (const auto& c : cases) {
+        test::FailReadsIn(c.badBegin, c.badEnd);
+        std::vector<std::uint8_t> buffer(c.length, 0xAA);
+        std::vector<ByteRange> unreadable;
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_EQ(ReadAroundDamage(file.storage.File(), c.readAt, buffer.data(), c.length,
+                                       unreadable),
+                      c.length);
+        }
+        test::FailReadsIn(0, 0);
+        EXPECT_EQ(unreadable, c.unreadable) << c.badBegin;
+        for (std::size_t i = 0; i < c.length; ++i) {
+            const std::uint64_t at = c.readAt + i;
+            const bool lost = std::any_of(unreadable.begin(), unreadable.end(), [at](ByteRange r) {
+                return at >= r.begin && at < r.end;
+            });
+            ASSERT_EQ(buffer[i], lost ? 0 : static_cast<std::uint8_t>(content[at])) << at;
+        }
+    }
 }
 
 }  // namespace

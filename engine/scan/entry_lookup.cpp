@@ -1,0 +1,68 @@
+#include "engine/scan/entry_lookup.h"
+
+#include <functional>
+
+namespace kelvaro {
+
+EntryLookup::EntryLookup(const std::vector<CFileHeader>& table, std::uint64_t fileLength)
+    : table_(table), fileLength_(fileLength) {
+    byPosition_.reserve(table.size());
+    for (std::size_t index = 0; index < table.size(); ++index) {
+        byPosition_.emplace(table[index].localHeaderOffset, index);
+    }
+}
+
+void EntryLookup::Add(std::size_t index) {
+    // The first entry read at a position stands for it.
+    byPosition_.emplace(table_[index].localHeaderOffset, index);
+    if (identitiesIndexed_) AddIdentity(index);
+}
+
+void EntryLookup::IndexIdentities() {
+    identitiesIndexed_ = true;
+    byIdentity_.reserve(table_.size());
+    for (std::size_t index = 0; index < table_.size(); ++index) AddIdentity(index);
+}
+
+void EntryLookup::AddIdentity(std::size_t index) {
+    const CFileHeader& entry = table_[index];
+    // Without its sizes an entry can be known by its position only.
+    if (!entry.sizesUnknown) byIdentity_.emplace(IdentityHash(entry), index);
+}
+
+std::optional<std::size_t> EntryLookup::FindAtPosition(const CentralRecord& record) const {
+    constexpr std::uint64_t k4GiB = std::uint64_t{1} << 32;
+    const std::uint64_t offset = record.header.localHeaderOffset;
+    const std::uint64_t step = record.wideOffset ? fileLength_ + 1 : k4GiB;
+    for (std::uint64_t position = offset; position < fileLength_; position += step) {
+        if (const auto found = byPosition_.find(position); found != byPosition_.end()) {
+            return found->second;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> EntryLookup::FindByIdentity(const CentralRecord& record) {
+    if (!identitiesIndexed_) IndexIdentities();
+    const auto [first, last] = byIdentity_.equal_range(IdentityHash(record.header));
+    for (auto candidate = first; candidate != last; ++candidate) {
+        if (SameIdentity(table_[candidate->second], record.header)) return candidate->second;
+    }
+    return std::nullopt;
+}
+
+std::size_t EntryLookup::IdentityHash(const CFileHeader& entry) {
+    std::size_t hash = std::hash<std::string>{}(entry.fileName);
+    for (const std::uint64_t value :
+         {std::uint64_t{entry.crc32}, entry.compressedSize, entry.uncompressedSize}) {
+        hash ^= std::hash<std::uint64_t>{}(value) + 0x9E3779B97F4A7C15u + (hash << 6) + (hash >> 2);
+    }
+    return hash;
+}
+
+bool EntryLookup::SameIdentity(const CFileHeader& a, const CFileHeader& b) {
+    return a.fileName == b.fileName && a.crc32 == b.crc32 && a.compressedSize == b.compressedSize &&
+           a.uncompressedSize == b.uncompressedSize;
+}
+
+}  // namespace kelvaro
