@@ -339,6 +339,11 @@ void CZipArchive::WriteEntryData(platform::File& output, CAutoBuffer& buffer,
         // before it may still hold output.
         if (DecompressFailed || produced != bufferSize) break;
     }
+    if (info_.readError) {
+        const platform::FileError error = std::move(*info_.readError);
+        info_.readError.reset();
+        throw error;
+    }
     const auto crc = decoder_->Crc32();
     outcome_.computedCrc32 = crc ? *crc : info_.crc32;
 }
@@ -367,6 +372,7 @@ void CZipArchive::StartDecoding(bool fast) {
     info_.ownCrc = !decoder_->Crc32().has_value();
     info_.streamEnded = false;
     info_.dataCut = false;
+    info_.readError.reset();
     info_.pending = {};
     info_.crc32 = 0;
     info_.compressedConsumed = 0;
@@ -471,7 +477,15 @@ std::size_t CZipArchive::ReadEntryData(std::uint8_t* buffer, std::size_t size) {
         if (info_.pending.empty() && info_.compressedLeft > 0) {
             const auto request = static_cast<std::size_t>(
                 std::min<std::uint64_t>(CZipInternalInfo::kInputBufferSize, info_.compressedLeft));
-            const std::size_t got = storage_.Read(info_.input.Data(), request, false);
+            std::size_t got = 0;
+            try {
+                got = storage_.Read(info_.input.Data(), request, false);
+            } catch (const platform::FileError& error) {
+                // What was decoded before the failing read is written first.
+                if (produced == 0) throw;
+                info_.readError = error;
+                return produced;
+            }
             // The archive ends inside the data: the decoder still gives what it
             // holds of the bytes read, so it goes on without more input.
             info_.dataCut = got < request;

@@ -39,6 +39,9 @@ struct CZipInternalInfo {
     bool streamEnded = false;
     // The archive's end came before the end of the data.
     bool dataCut = false;
+    // A read of the data failed after some output was decoded: that output is
+    // written first, and the error is raised after it.
+    std::optional<platform::FileError> readError;
     std::uint64_t compressedConsumed = 0;
     std::uint64_t compressedLeft = 0;
     std::uint64_t uncompressedLeft = 0;

@@ -32,5 +32,21 @@ TEST(FuzzRegression, SmallArchivesSurviveEveryByteFlipped) {
     }
 }
 
+// Entries of every method with no compressed bytes at all: an LZMA entry of
+// none once copied its header from a null pointer, and salvage once reported
+// a deflated one as salvaged.
+TEST(FuzzRegression, EntriesWithoutCompressedBytes) {
+    test::ZipWriter writer;
+    for (const int method : {0, 8, 9, 12, 14, 93, 95}) {
+        test::Entry entry;
+        entry.name = "m" + std::to_string(method);
+        entry.data = "lost";
+        entry.method = static_cast<std::uint16_t>(method);
+        entry.compressed = "";
+        writer.Add(entry);
+    }
+    Fuzz(writer.Build());
+}
+
 }  // namespace
 }  // namespace kelvaro

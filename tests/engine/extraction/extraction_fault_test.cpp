@@ -87,7 +87,11 @@ TEST_P(ExtractionOnAFailingDisk, AnUnreadableStretchEndsTheEntryWithItsRangeAndW
     ASSERT_EQ(outcome.outputPath, out_ / "stored.bin");
     const std::string written = test::ReadFile(outcome.outputPath);
     EXPECT_EQ(outcome.bytesWritten, written.size());
-    EXPECT_GT(written.size(), 0u);
+    // Every byte before the read that failed is kept, also those decoded
+    // into an output block that the failure left unfilled.
+    const std::size_t readBefore = 150000 / CZipInternalInfo::kInputBufferSize *
+                                   CZipInternalInfo::kInputBufferSize;
+    EXPECT_GE(written.size(), readBefore);
     EXPECT_EQ(written, data.substr(0, written.size()));
 }
 
