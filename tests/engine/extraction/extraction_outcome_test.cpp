@@ -109,6 +109,19 @@ TEST_F(ExtractionOutcomes, EachKindOfDamageHasItsOutcome) {
     EXPECT_NE(DescribeOutcome(damaged).find("damaged data at compressed byte"), std::string::npos);
 }
 
+// zlib's state fits in 16 KiB, its 32 KiB window does not: what came before
+// the refusal is kept, and the outcome names the limit, not damage.
+TEST_F(ExtractionOutcomes, AStreamNeedingMoreMemoryThanAnEntryMayUseStopsAtTheLimit) {
+    archive_.SetFastInflate(false);
+    archive_.SetDecoderLimits({16 << 10});
+    const std::string data = Lines(20000);
+    const ExtractionOutcome& outcome = Extract(test::ZipWriter().Add("f.txt", data).Build());
+    EXPECT_EQ(outcome.kind, Kind::MemoryLimit) << DescribeOutcome(outcome);
+    const std::string written = test::ReadFile(out_ / "f.txt");
+    EXPECT_EQ(outcome.bytesWritten, written.size());
+    EXPECT_TRUE(data.starts_with(written));
+}
+
 TEST_F(ExtractionOutcomes, PassedOverAndFailedEntriesSayWhy) {
     EXPECT_EQ(Extract(test::ZipWriter().Add("", "x").Build()).kind, Kind::SkippedByRule);
     EXPECT_EQ(Extract(test::ZipWriter().Add("../x", "x").Build()).kind, Kind::SkippedByRule);
