@@ -4,8 +4,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -16,22 +14,11 @@
 #include "engine/salvage/deflate_salvage.h"
 #include "engine/storage/compressed_source.h"
 #include "platform/folder.h"
-#include "platform/numbered_name.h"
 
 namespace kelvaro {
 namespace {
 
 using Kind = ExtractionOutcome::Kind;
-
-std::string WhyNotCreated(const platform::FileError& error) {
-    switch (error.ErrorNumber()) {
-        case ELOOP:
-        case ENOTDIR:
-        case EEXIST:
-        case EISDIR: return "a link, file or folder stands in the way";
-        default: return std::strerror(error.ErrorNumber());
-    }
-}
 
 // The name a file is written under until its entry ends. A long name is cut
 // so that the mark, and a number when that name is taken, fit in the 255
@@ -45,10 +32,6 @@ std::string PartialName(const std::string& name) {
 
 // Ends an entry at a limit of its output; the outcome is set already.
 struct OutputLimitReached {};
-
-bool IsDestinationFull(int errorNumber) {
-    return errorNumber == ENOSPC || errorNumber == EDQUOT;
-}
 
 // Writes salvaged bytes to the output file and keeps their CRC-32.
 struct FileSink final : SalvageSink {
@@ -205,26 +188,6 @@ bool CZipArchive::WriteEntry(const CFileHeader& entry, platform::File& output,
     return FinishEntry(output);
 }
 
-void CZipArchive::RecordFileError(const platform::FileError& error, const platform::File& output) {
-    const int number = error.ErrorNumber();
-    outcome_.detail = std::strerror(number);
-    if (error.Path() == output.Path()) {
-        outcome_.kind = Kind::WriteFailed;
-        outcome_.destinationFull = IsDestinationFull(number);
-        // The decoded bytes whose CRC-32 was taken are not all in the file.
-        outcome_.computedCrc32 = 0;
-    } else {
-        outcome_.kind = Kind::ReadError;
-        outcome_.unreadable = {UnreadableStretch()};
-    }
-    // What the file really holds, not what was handed to it.
-    try {
-        outcome_.bytesWritten = output.Length();
-    } catch (const platform::FileError&) {
-        // The count handed over stays: the file cannot be asked.
-    }
-}
-
 void CZipArchive::KeepWithinLimits(const platform::File& output, std::size_t produced) {
     if (produced == 0) return;
     const OutputLimits& limits = outputLimits_;
@@ -265,66 +228,6 @@ void CZipArchive::KeepWithinLimits(const platform::File& output, std::size_t pro
         throw OutputLimitReached{};
     }
     uncheckedRoom_ = std::min(kSpaceCheckInterval, space->available - reserve - produced);
-}
-
-ByteRange CZipArchive::UnreadableStretch() {
-    // The read that failed asked for the next block of the entry's data; the
-    // storage stands at the first of its bytes that could not be had.
-    const std::uint64_t asked =
-        info_.extent.dataStart + info_.extent.compressed - info_.compressedLeft;
-    const std::uint64_t end =
-        asked + std::min<std::uint64_t>(CZipInternalInfo::kInputBufferSize, info_.compressedLeft);
-    const std::uint64_t failed = storage_.Seek(0, CBigFile::Origin::Current);
-    return {failed, std::max(end, failed + 1)};
-}
-
-void CZipArchive::NameOutput() noexcept {
-    if (!pending_) return;
-    PendingOutput pending = std::move(*pending_);
-    pending_.reset();
-    std::string name = pending.name;
-    try {
-        for (std::uint64_t number = 2;; ++number) {
-            if (pending.folder->Rename(pending.partialName, name, false)) break;
-            // An earlier file of the same name in the archive is replaced, as
-            // its later copy is the one meant; any other file keeps its name.
-            const auto earlier = outputNames_->WrittenAt(pending.folderPath / name);
-            if (earlier && SameNameInArchive(*earlier, pending.entry)) {
-                pending.folder->Rename(pending.partialName, name, true);
-                break;
-            }
-            name = platform::NumberedName(pending.name, number);
-        }
-    } catch (const platform::FileError& error) {
-        // The file stays whole under its partial name, and the outcome says so.
-        outcome_.outputPath = pending.folderPath / pending.partialName;
-        outcome_.notes.push_back(std::string("kept under its partial name: ") +
-                                 std::strerror(error.ErrorNumber()));
-        return;
-    }
-    outcome_.outputPath = pending.folderPath / name;
-    outputNames_->Record(outcome_.outputPath, std::move(pending.entry));
-}
-
-bool CZipArchive::SameNameInArchive(const OutputNames::Written& a,
-                                    const OutputNames::Written& b) {
-    if (a.fileName != b.fileName || a.fileNameLength != b.fileNameLength) return false;
-    // Names that decode alike may differ as bytes (each invalid UTF-8 byte
-    // decodes to U+FFFD): the archive's own bytes decide.
-    std::string nameA(a.fileNameLength, '\0');
-    std::string nameB(b.fileNameLength, '\0');
-    try {
-        const CBigFile& file = storage_.File();
-        if (file.ReadAt(a.localHeaderOffset + zip::kLocalHeaderSize, nameA.data(),
-                        nameA.size()) != nameA.size() ||
-            file.ReadAt(b.localHeaderOffset + zip::kLocalHeaderSize, nameB.data(),
-                        nameB.size()) != nameB.size()) {
-            return false;
-        }
-    } catch (const platform::FileError&) {
-        return false;  // unknown: nothing is replaced on a guess
-    }
-    return nameA == nameB;
 }
 
 void CZipArchive::WriteEntryData(platform::File& output, CAutoBuffer& buffer,
@@ -416,42 +319,6 @@ void CZipArchive::SalvageIfDamaged(const CFileHeader& entry, platform::File& out
     outcome_.placeholders = report.placeholders;
     outcome_.positionsKnown = report.positionsKnown;
     outcome_.damagedRanges = report.damagedRanges;
-}
-
-bool CZipArchive::Skip(std::string why) {
-    outcome_.kind = Kind::SkippedByRule;
-    outcome_.detail = std::move(why);
-    return true;
-}
-
-bool CZipArchive::NotCreated(const platform::FileError& error) {
-    NotCreated(WhyNotCreated(error));
-    outcome_.destinationFull = IsDestinationFull(error.ErrorNumber());
-    return false;
-}
-
-bool CZipArchive::NotCreated(std::string why) {
-    outcome_.kind = Kind::NotCreated;
-    outcome_.detail = std::move(why);
-    outcome_.outputPath.clear();
-    return false;
-}
-
-const platform::Folder& CZipArchive::OutputFolder(const std::filesystem::path& destinationFolder,
-                                                  const std::filesystem::path& relative) {
-    // Folders made for earlier entries serve the next ones without a system
-    // call; a few dozen are kept open, well below the descriptor limit.
-    constexpr std::size_t kKeptFolders = 64;
-    std::string key = (destinationFolder / relative).native();
-    if (const auto kept = outputFolders_.find(key); kept != outputFolders_.end()) {
-        return kept->second;
-    }
-    if (outputFolders_.size() >= kKeptFolders) outputFolders_.clear();
-    // The destination itself is the caller's choice and may be reached through
-    // links; nothing beneath it is.
-    ForceDirectory(destinationFolder);
-    platform::Folder folder = platform::Folder::Open(destinationFolder).MakeBeneath(relative);
-    return outputFolders_.emplace(std::move(key), std::move(folder)).first->second;
 }
 
 bool CZipArchive::OpenEntry(std::size_t index) {
