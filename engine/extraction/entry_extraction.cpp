@@ -129,8 +129,7 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
         std::string partialName = PartialName(target.relative.filename().string());
         output = folder.CreateNewFile(partialName);
         pending_ = PendingOutput{&folder, std::move(partialName), destinationFolder / parent,
-                                 target.relative.filename().string(),
-                                 {entry.fileName, entry.localHeaderOffset, entry.fileNameLength}};
+                                 target.relative.filename().string(), index};
     } catch (const platform::FileError& error) {
         AbandonEntry();
         return NotCreated(error);

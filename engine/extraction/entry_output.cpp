@@ -73,7 +73,7 @@ void CZipArchive::NameOutput() noexcept {
             // An earlier file of the same name in the archive is replaced, as
             // its later copy is the one meant; any other file keeps its name.
             const auto earlier = outputNames_->WrittenAt(pending.folderPath / name);
-            if (earlier && SameNameInArchive(*earlier, pending.entry)) {
+            if (earlier && SameNameInArchive(*earlier, pending.index)) {
                 pending.folder->Rename(pending.partialName, name, true);
                 break;
             }
@@ -87,11 +87,13 @@ void CZipArchive::NameOutput() noexcept {
         return;
     }
     outcome_.outputPath = pending.folderPath / name;
-    outputNames_->Record(outcome_.outputPath, std::move(pending.entry));
+    outputNames_->Record(outcome_.outputPath, pending.index);
 }
 
-bool CZipArchive::SameNameInArchive(const OutputNames::Written& a,
-                                    const OutputNames::Written& b) {
+bool CZipArchive::SameNameInArchive(std::size_t indexA, std::size_t indexB) {
+    if (!centralDir_.IsValidIndex(indexA) || !centralDir_.IsValidIndex(indexB)) return false;
+    const CFileHeader& a = centralDir_[indexA];
+    const CFileHeader& b = centralDir_[indexB];
     if (a.fileName != b.fileName || a.fileNameLength != b.fileNameLength) return false;
     // Names that decode alike may differ as bytes (each invalid UTF-8 byte
     // decodes to U+FFFD): the archive's own bytes decide.

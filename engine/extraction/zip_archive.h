@@ -163,7 +163,8 @@ private:
     // Before produced more bytes are written: stops the entry (raising
     // OutputLimitReached, its outcome set) when they would pass a limit.
     void KeepWithinLimits(const platform::File& output, std::size_t produced);
-    bool SameNameInArchive(const OutputNames::Written& a, const OutputNames::Written& b);
+    // Whether entries a and b have the same name in the archive, byte for byte.
+    bool SameNameInArchive(std::size_t a, std::size_t b);
     // With salvage on, rewrites the output of a deflated entry whose outcome
     // says it is damaged, when salvage finds where; see SetSalvage.
     void SalvageIfDamaged(const CFileHeader& entry, platform::File& output);
@@ -203,7 +204,7 @@ private:
         std::string partialName;
         std::filesystem::path folderPath;
         std::string name;  // its own
-        OutputNames::Written entry;
+        std::size_t index;  // of its entry
     };
     std::optional<PendingOutput> pending_;
     // Shared with a copy made by OpenCopyOf, which writes into the same folders.
