@@ -37,9 +37,14 @@ std::size_t ReadAroundDamage(const platform::File& file, std::uint64_t position,
     const std::uint64_t firstBoundary = (position / kSectorSize + 1) * kSectorSize;
     const std::uint64_t end = position + n;
     if (firstBoundary >= end) {
-        std::memset(buffer, 0, n);
-        AddRange(unreadable, {position, end});
-        return n;
+        // A failing sector may reach past the end of the file: what lies
+        // there was never part of it, so it is neither lost nor read.
+        const std::uint64_t length = file.Length();
+        if (position >= length) return 0;
+        const auto inFile = static_cast<std::size_t>(std::min(end, length) - position);
+        std::memset(buffer, 0, inFile);
+        AddRange(unreadable, {position, position + inFile});
+        return inFile;
     }
     const std::uint64_t middle =
         std::max(firstBoundary, (position + n / 2) / kSectorSize * kSectorSize);

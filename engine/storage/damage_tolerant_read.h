@@ -15,9 +15,10 @@ inline constexpr std::size_t kSectorSize = 512;
 
 // Reads up to n bytes at position, as far as the medium allows: where a read
 // fails, it is retried in halves down to the failing sectors, as disk-rescue
-// tools do, and the bytes of those sectors are zero-filled and added to
-// unreadable. Returns the count read, fewer than n only at the end of the
-// file (an unreadable stretch counts as read). unreadable is kept sorted, its
+// tools do, and the bytes of those sectors (those inside the file) are
+// zero-filled and added to unreadable. Returns the count read, fewer than n
+// only at the end of the file (an unreadable stretch counts as read). Passes
+// on the file error when even the file's length cannot be had. unreadable is kept sorted, its
 // ranges merged where they touch, so that the same stretch met twice is
 // named once.
 std::size_t ReadAroundDamage(const platform::File& file, std::uint64_t position,

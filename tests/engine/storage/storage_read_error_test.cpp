@@ -51,19 +51,23 @@ TEST(StorageOnAFailingMedium, AReadAroundDamageNarrowsItDownToTheFailingSectors)
         {199400, 200000, 150000, 50000, {{199168, 200000}}},
         {100, 200, 1000, 5000, {}},
         {100, 200, 150, 10, {{150, 160}}},
+        // A bad last sector that the read runs past: nothing beyond the end
+        // of the file is made up.
+        {199400, 200000, 190000, 20000, {{199168, 200000}}},
     };
     for (const auto& c : cases) {
         test::FailReadsIn(c.badBegin, c.badEnd);
         std::vector<std::uint8_t> buffer(c.length, 0xAA);
         std::vector<ByteRange> unreadable;
+        const std::size_t inFile = std::min(c.length, content.size() - c.readAt);
         for (int pass = 0; pass < 2; ++pass) {
             EXPECT_EQ(ReadAroundDamage(file.storage.File(), c.readAt, buffer.data(), c.length,
                                        unreadable),
-                      c.length);
+                      inFile);
         }
         test::FailReadsIn(0, 0);
         EXPECT_EQ(unreadable, c.unreadable) << c.badBegin;
-        for (std::size_t i = 0; i < c.length; ++i) {
+        for (std::size_t i = 0; i < inFile; ++i) {
             const std::uint64_t at = c.readAt + i;
             const bool lost = std::any_of(unreadable.begin(), unreadable.end(), [at](ByteRange r) {
                 return at >= r.begin && at < r.end;
