@@ -87,7 +87,6 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
         outcome_.detail = "no buffer";
         return false;
     }
-    storage_.ShortRead = false;
     CFileHeader entry;
     GetEntryInfo(index, entry);
     const EntryOutputPath target = RelativeOutputPath(entry.fileName);
@@ -167,7 +166,8 @@ bool CZipArchive::WriteEntry(const CFileHeader& entry, platform::File& output,
         if (info_.streamEnded && outcome_.bytesWritten == entry.uncompressedSize &&
             outcome_.computedCrc32 == entry.crc32) {
             outcome_.kind = Kind::Verified;
-            return FinishEntry(output);
+            CloseEntry(output);
+            return true;
         }
         RestartEntryData(output);
     }
@@ -184,7 +184,8 @@ bool CZipArchive::WriteEntry(const CFileHeader& entry, platform::File& output,
         return true;
     }
     SalvageIfDamaged(entry, output);
-    return FinishEntry(output);
+    CloseEntry(output);
+    return true;
 }
 
 void CZipArchive::KeepWithinLimits(const platform::File& output, std::size_t produced) {
@@ -253,16 +254,9 @@ void CZipArchive::WriteEntryData(platform::File& output, CAutoBuffer& buffer,
 void CZipArchive::RestartEntryData(platform::File& output) {
     output.Truncate();
     storage_.Seek(static_cast<std::int64_t>(info_.extent.dataStart), CBigFile::Origin::Begin);
-    storage_.ShortRead = false;
     DecompressFailed = false;
     outcome_.bytesWritten = 0;
     StartDecoding(false);
-}
-
-bool CZipArchive::FinishEntry(platform::File& output) {
-    storage_.ShortRead = false;
-    CloseEntry(output);
-    return true;
 }
 
 void CZipArchive::StartDecoding(bool fast) {

@@ -152,7 +152,6 @@ private:
     // Empties the output and starts the entry's data again, with its own decoder.
     void RestartEntryData(platform::File& output);
     void StartDecoding(bool fast);
-    bool FinishEntry(platform::File& output);
     // Writes the opened entry's data into output and decides its outcome.
     bool WriteEntry(const CFileHeader& entry, platform::File& output, std::size_t bufferSize);
     // Ends the outcome of an entry whose reading or writing failed.
