@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace kelvaro {
 
@@ -55,6 +56,10 @@ public:
     // The CRC-32 of everything produced so far, for a decoder that computes
     // it as it goes (the extraction then need not); nothing otherwise.
     virtual std::optional<std::uint32_t> Crc32() const { return std::nullopt; }
+    // A check of the format's own (a frame checksum) that disagreed with the
+    // bytes produced while the decoding went on, said in words; nothing when
+    // every such check agreed or the format has none that decoding passes.
+    virtual std::optional<std::string> InnerCheckNote() const { return std::nullopt; }
 };
 
 // The decoder of an entry's compression method (flag: its general purpose bit

@@ -68,11 +68,14 @@ DecodeStep ZstdDecoder::Decode(std::span<const std::uint8_t> input,
             const std::span<const std::uint8_t> magic = next_.Magic();
             ZSTD_inBuffer start{magic.data(), magic.size(), 0};
             ZSTD_decompressStream(context_.get(), &out, &start);
+            frameCheck_.Consumed(magic.first(start.pos));
             next_.Reset();
             betweenFrames_ = false;
         }
         const std::size_t inBefore = in.pos, outBefore = out.pos;
         const std::size_t result = ZSTD_decompressStream(context_.get(), &out, &in);
+        frameCheck_.Consumed(input.subspan(inBefore, in.pos - inBefore));
+        frameCheck_.Produced(output.subspan(outBefore, out.pos - outBefore));
         if (ZSTD_isError(result)) {
             const ZSTD_ErrorCode code = ZSTD_getErrorCode(result);
             step.status = code == ZSTD_error_memory_allocation ||
@@ -83,6 +86,7 @@ DecodeStep ZstdDecoder::Decode(std::span<const std::uint8_t> input,
         }
         if (result == 0) {
             // A frame ended and all of it was handed out.
+            frameCheck_.FrameEnded();
             betweenFrames_ = true;
             continue;
         }
@@ -91,6 +95,14 @@ DecodeStep ZstdDecoder::Decode(std::span<const std::uint8_t> input,
     step.consumed = in.pos;
     step.produced = out.pos;
     return step;
+}
+
+std::optional<std::string> ZstdDecoder::InnerCheckNote() const {
+    const unsigned frames = frameCheck_.Disagreements();
+    if (frames == 0) return std::nullopt;
+    return frames == 1
+               ? std::string("a Zstandard frame's checksum disagrees with its bytes")
+               : std::to_string(frames) + " Zstandard frames' checksums disagree with their bytes";
 }
 
 }  // namespace kelvaro

@@ -176,6 +176,7 @@ bool CZipArchive::WriteEntry(const CFileHeader& entry, platform::File& output,
     DecompressFailed = false;
     outcome_.kind =
         KindOfFinishedData(entry, info_.streamEnded, failure, info_.compressedConsumed, outcome_);
+    if (auto note = decoder_->InnerCheckNote()) outcome_.notes.push_back(std::move(*note));
     if (failure && outcome_.kind == *failure) {
         // Damaged data ends the file; it keeps the time of its creation.
         outcome_.damageOffset = info_.compressedConsumed;

@@ -125,7 +125,7 @@ TEST_F(StreamEnd, ADamagedTrailerUnderAMatchingCrcIsANote) {
         std::string compressed;
         Kind kindWithWrongCrc;
     } cases[] = {
-        // The frame's checksum is its last 4 bytes: no note, as it is not read.
+        // The frame's checksum is its last 4 bytes.
         {"Zstandard frame checksum", zip::kMethodZstd, Flipped(test::ZstdFrame(Content()), 2),
          Kind::CrcMismatch},
         // The stream's CRC lies in the last 5 bytes, not aligned to them.
@@ -141,9 +141,7 @@ TEST_F(StreamEnd, ADamagedTrailerUnderAMatchingCrcIsANote) {
         const ExtractionOutcome& outcome = Extract(bytes);
         EXPECT_EQ(outcome.kind, Kind::Verified) << DescribeOutcome(outcome);
         EXPECT_TRUE(test::ReadFile(out_ / "f.bin") == Content());
-        if (c.method != zip::kMethodZstd) {
-            EXPECT_EQ(outcome.notes.size(), 1u) << DescribeOutcome(outcome);
-        }
+        EXPECT_EQ(outcome.notes.size(), 1u) << DescribeOutcome(outcome);
         // The entry's own CRC-32 wrong as well: the damage is no detail.
         test::Put32(bytes, 14, test::Crc32(Content()) ^ 1);
         EXPECT_EQ(Extract(bytes).kind, c.kindWithWrongCrc)
