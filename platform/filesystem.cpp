@@ -1,6 +1,7 @@
 #include "platform/filesystem.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,16 @@ bool SetModificationTime(const std::filesystem::path& path, std::time_t modified
     return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
-bool RemoveFile(const std::filesystem::path& path) noexcept { return ::unlink(path.c_str()) == 0; }
+bool RemoveFile(const std::filesystem::path& path) noexcept {
+    return ::unlink(path.c_str()) == 0;
+}
+
+std::uint64_t OpenFileLimit() noexcept {
+    rlimit limit{};
+    // The smallest soft limit any Linux system starts programs with.
+    constexpr std::uint64_t kUsual = 1024;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kUsual;
+    return limit.rlim_cur;
+}
 
 }  // namespace kelvaro::platform

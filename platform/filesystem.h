@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 
@@ -13,5 +14,7 @@ bool MakeDirectory(const std::filesystem::path& path) noexcept;
 // Sets the last modification time and stamps the last access with now.
 bool SetModificationTime(const std::filesystem::path& path, std::time_t modified) noexcept;
 bool RemoveFile(const std::filesystem::path& path) noexcept;
+// How many descriptors the process may hold open at once (its soft limit).
+std::uint64_t OpenFileLimit() noexcept;
 
 }  // namespace kelvaro::platform

@@ -106,7 +106,7 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
     if (!target.relative.has_filename()) {
         if (entry.uncompressedSize != 0) return NotCreated("a folder's name holds data");
         try {
-            OutputFolder(destinationFolder, target.relative);
+            outputFolders_.Get(destinationFolder, target.relative);
             outcome_.outputPath = destinationFolder / target.relative;
             outcome_.kind = Kind::Verified;
             return true;
@@ -121,7 +121,7 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
     platform::File output;
     try {
         const std::filesystem::path parent = target.relative.parent_path();
-        const platform::Folder& folder = OutputFolder(destinationFolder, parent);
+        const platform::Folder& folder = outputFolders_.Get(destinationFolder, parent);
         // The data is written under a name of its own and the file gets its
         // name only when the entry ends, so that a run killed midway leaves
         // no half-written file under a name that looks whole.

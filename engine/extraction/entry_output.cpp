@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "engine/extraction/zip_archive.h"
-#include "engine/records/entry_path.h"
 #include "engine/records/zip_format.h"
 #include "platform/folder.h"
 #include "platform/numbered_name.h"
@@ -130,23 +129,6 @@ bool CZipArchive::NotCreated(std::string why) {
     outcome_.detail = std::move(why);
     outcome_.outputPath.clear();
     return false;
-}
-
-const platform::Folder& CZipArchive::OutputFolder(const std::filesystem::path& destinationFolder,
-                                                  const std::filesystem::path& relative) {
-    // Folders made for earlier entries serve the next ones without a system
-    // call; a few dozen are kept open, well below the descriptor limit.
-    constexpr std::size_t kKeptFolders = 64;
-    std::string key = (destinationFolder / relative).native();
-    if (const auto kept = outputFolders_.find(key); kept != outputFolders_.end()) {
-        return kept->second;
-    }
-    if (outputFolders_.size() >= kKeptFolders) outputFolders_.clear();
-    // The destination itself is the caller's choice and may be reached through
-    // links; nothing beneath it is.
-    ForceDirectory(destinationFolder);
-    platform::Folder folder = platform::Folder::Open(destinationFolder).MakeBeneath(relative);
-    return outputFolders_.emplace(std::move(key), std::move(folder)).first->second;
 }
 
 }  // namespace kelvaro

@@ -66,7 +66,7 @@ std::vector<CZipArchive::Unrecovered> CZipArchive::UnrecoveredEntries() const {
 
 void CZipArchive::CloseArchive(bool /*discard*/) noexcept {
     AbandonEntry();
-    outputFolders_.clear();
+    outputFolders_.Clear();
     outputNames_ = std::make_shared<OutputNames>();
     outputBuffer_.Release();
     centralDir_.Clear();

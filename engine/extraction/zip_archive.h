@@ -7,11 +7,11 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/decoders/entry_decoder.h"
 #include "engine/extraction/extraction_outcome.h"
+#include "engine/extraction/output_folders.h"
 #include "engine/extraction/output_limits.h"
 #include "engine/extraction/output_names.h"
 #include "engine/records/entry_name_decoder.h"
@@ -170,8 +170,6 @@ private:
     bool Skip(std::string why);
     bool NotCreated(std::string why);
     bool NotCreated(const platform::FileError& error);
-    const platform::Folder& OutputFolder(const std::filesystem::path& destinationFolder,
-                                         const std::filesystem::path& relative);
 
     EntryNameDecoder names_;
     CZipStorage storage_;
@@ -195,8 +193,7 @@ private:
     std::time_t entryTime_ = 0;
     // The block each entry's data is decoded into before it is written.
     CAutoBuffer outputBuffer_;
-    // Output folders by path, while the archive is open.
-    std::unordered_map<std::string, platform::Folder> outputFolders_;
+    OutputFolders outputFolders_;
     // The file being written, still under its partial name.
     struct PendingOutput {
         const platform::Folder* folder;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/folder.h"
+
+namespace kelvaro {
+
+// The folders an archive's entries are written into, held open while the
+// archive is written, so that the entries of one folder reach it without a
+// system call. Archives list their entries in any order (some writers go
+// round their folders one file at a time), so the folders used most lately
+// are kept, as many as the process may keep open with room to spare; a folder
+// not kept is reached again from the nearest one that is.
+class OutputFolders {
+  public:
+    // The folder at relative beneath destination, made (every missing level)
+    // when missing. The destination itself may be reached through links;
+    // nothing beneath it is. The folder stays valid until the next call.
+    // Throws platform::FileError when a level cannot be made or opened.
+    const platform::Folder& Get(const std::filesystem::path& destination,
+                                const std::filesystem::path& relative);
+    // Lets every folder go.
+    void Clear() noexcept;
+
+  private:
+    struct Kept {
+        platform::Folder folder;
+        std::uint64_t lastUse = 0;
+    };
+
+    const platform::Folder& Beneath(const std::filesystem::path& relative);
+    void MakeRoom();
+
+    std::filesystem::path destination_;
+    std::optional<platform::Folder> root_;
+    std::unordered_map<std::string, Kept> kept_;
+    std::uint64_t uses_ = 0;
+};
+
+}  // namespace kelvaro
