@@ -139,6 +139,8 @@ AnalysisWorker::Outcome AnalysisWorker::ListEntries(const std::filesystem::path&
     listed_ = 0;
     rowsShown_ = 0;
     pendingRows_.clear();
+    // Shown as the save will write them.
+    const auto numbered = archive_.NumberedOnOutput();
     CFileHeader entry;
     for (std::size_t i = 0; i < count; ++i) {
         if (!CheckPoint()) {
@@ -151,6 +153,9 @@ AnalysisWorker::Outcome AnalysisWorker::ListEntries(const std::filesystem::path&
         SetBar(percent);
         if (IsListed(entry.fileName)) {
             pendingRows_.push_back(EntryRow::FromHeader(entry));
+            if (const auto renamed = numbered.find(i); renamed != numbered.end()) {
+                pendingRows_.back().name = renamed->second;
+            }
             ++listed_;
             if (pendingRows_.size() >= kRowBatch) FlushRows();
         }

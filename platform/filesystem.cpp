@@ -28,9 +28,7 @@ bool SetModificationTime(const std::filesystem::path& path, std::time_t modified
     return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
-bool RemoveFile(const std::filesystem::path& path) noexcept {
-    return ::unlink(path.c_str()) == 0;
-}
+bool RemoveFile(const std::filesystem::path& path) noexcept { return ::unlink(path.c_str()) == 0; }
 
 std::uint64_t OpenFileLimit() noexcept {
     rlimit limit{};

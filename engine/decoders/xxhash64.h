@@ -10,13 +10,13 @@ namespace kelvaro {
 // XXH64 with seed 0, fed in pieces of any size: the content checksum of a
 // Zstandard frame is the low 32 bits of it.
 class Xxh64 {
-  public:
+public:
     Xxh64() noexcept { Reset(); }
     void Reset() noexcept;
     void Update(std::span<const std::uint8_t> bytes) noexcept;
     std::uint64_t Digest() const noexcept;
 
-  private:
+private:
     static constexpr std::size_t kStripe = 32;
 
     std::array<std::uint64_t, 4> lanes_{};

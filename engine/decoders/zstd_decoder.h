@@ -19,7 +19,7 @@ namespace kelvaro {
 // ends where it does, between two frames, or with End where bytes that
 // begin no frame follow one.
 class ZstdDecoder final : public EntryDecoder {
-  public:
+public:
     explicit ZstdDecoder(const DecoderLimits& limits);
     ZstdDecoder(const ZstdDecoder&) = delete;
     ZstdDecoder& operator=(const ZstdDecoder&) = delete;
@@ -28,7 +28,7 @@ class ZstdDecoder final : public EntryDecoder {
     bool EndsWhereDataEnds() const override { return betweenFrames_; }
     std::optional<std::string> InnerCheckNote() const override;
 
-  private:
+private:
     struct ContextFree {
         void operator()(ZSTD_DCtx_s* context) const noexcept;
     };

@@ -15,7 +15,7 @@ namespace kelvaro {
 // produced, in order: the frame's header says whether a checksum follows its
 // last block, and the last four bytes of the frame are that checksum.
 class ZstdFrameCheck {
-  public:
+public:
     void Consumed(std::span<const std::uint8_t> bytes) noexcept;
     void Produced(std::span<const std::uint8_t> bytes) noexcept { hash_.Update(bytes); }
     // The frame whose bytes were seen has ended: checks it, then waits for the
@@ -24,7 +24,7 @@ class ZstdFrameCheck {
     // How many frames carried a checksum that disagrees with their bytes.
     unsigned Disagreements() const noexcept { return disagreements_; }
 
-  private:
+private:
     // The magic number and the frame header's descriptor byte.
     static constexpr std::size_t kHeadLength = 5;
 

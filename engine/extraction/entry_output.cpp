@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/extraction/zip_archive.h"
+#include "engine/records/entry_path.h"
 #include "engine/records/zip_format.h"
 #include "platform/folder.h"
 #include "platform/numbered_name.h"
@@ -87,6 +88,36 @@ void CZipArchive::NameOutput() noexcept {
     }
     outcome_.outputPath = pending.folderPath / name;
     outputNames_->Record(outcome_.outputPath, pending.index);
+}
+
+std::unordered_map<std::size_t, std::string> CZipArchive::NumberedOnOutput() {
+    std::unordered_map<std::size_t, std::string> numbered;
+    OutputNames planned;
+    CFileHeader entry;
+    for (std::size_t index = 0; index < centralDir_.EntryCount(); ++index) {
+        if (!GetEntryInfo(index, entry)) continue;
+        const std::string& entryName = entry.fileName;
+        const EntryOutputPath target = RelativeOutputPath(entryName);
+        if (target.leavesFolder || !target.relative.has_filename()) continue;
+        const std::string name = target.relative.filename().string();
+        // The same steps as the save's, with the paths taken so far standing
+        // for the files in the folder.
+        std::filesystem::path path = target.relative;
+        for (std::uint64_t number = 2;; ++number) {
+            const auto earlier = planned.WrittenAt(path);
+            if (!earlier || SameNameInArchive(*earlier, index)) break;
+            path.replace_filename(platform::NumberedName(name, number));
+        }
+        planned.Record(path, index);
+        if (path != target.relative) {
+            const std::size_t folderEnd = entryName.find_last_of('\\');
+            numbered.emplace(index,
+                             (folderEnd == std::string::npos ? std::string()
+                                                             : entryName.substr(0, folderEnd + 1)) +
+                                 path.filename().string());
+        }
+    }
+    return numbered;
 }
 
 bool CZipArchive::SameNameInArchive(std::size_t indexA, std::size_t indexB) {

@@ -17,7 +17,7 @@ namespace kelvaro {
 // are kept, as many as the process may keep open with room to spare; a folder
 // not kept is reached again from the nearest one that is.
 class OutputFolders {
-  public:
+public:
     // The folder at relative beneath destination, made (every missing level)
     // when missing. The destination itself may be reached through links;
     // nothing beneath it is. The folder stays valid until the next call.
@@ -27,7 +27,7 @@ class OutputFolders {
     // Lets every folder go.
     void Clear() noexcept;
 
-  private:
+private:
     struct Kept {
         platform::Folder folder;
         std::uint64_t lastUse = 0;

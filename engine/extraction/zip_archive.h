@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/decoders/entry_decoder.h"
@@ -89,6 +90,11 @@ public:
         ExtractionOutcome outcome;
     };
     std::vector<Unrecovered> UnrecoveredEntries() const;
+    // The entries that a save into an empty folder writes under a numbered
+    // name, because an earlier entry of another name in the archive comes out
+    // as the same path: each with the name it gets, "\" separators as in
+    // entry names. Every other entry keeps its own name.
+    std::unordered_map<std::size_t, std::string> NumberedOnOutput();
     // The stretches of the archive file that the open could not read, sorted.
     const std::vector<ByteRange>& UnreadableRanges() const noexcept {
         return centralDir_.Unreadable();

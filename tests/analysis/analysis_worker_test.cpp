@@ -185,6 +185,25 @@ TEST(AnalysisWorker, FillsEveryColumnAndEndsTheBarAt100BeforeTheClosingReport) {
     EXPECT_EQ(host.barPositions.back(), 99) << "the closing report";
 }
 
+// Names that differ in the archive but come out as one path are listed as
+// the save will write them; a name given twice is one file, replaced.
+TEST(AnalysisWorker, ListsTheNumberedNameOfAnEntryThatWouldReplaceAnother) {
+    test::InstalledSettings settings;
+    settings.Dir().Write("clash.zip", ZipWriter()
+                                          .Add("sub/ctl\x01.txt", "first")
+                                          .Add("sub/ctl\x02.txt", "second")
+                                          .Add("same.txt", "old")
+                                          .Add("same.txt", "new")
+                                          .Build());
+    SourceFileList().Clear();
+    SourceFileList().Append(settings.Dir() / "clash.zip");
+    ScriptedAnalysisHost host;
+    WorkerControl control;
+    CZipArchive archive;
+    AnalysisWorker(host, control, archive).Run();
+    EXPECT_EQ(Names(host.rows), "sub\\ctl\x01.txt;sub\\ctl_ (2).txt;same.txt;same.txt;");
+}
+
 // An archive whose first bytes only partly match the signature, so the scan walks.
 std::string ArchiveAfterPartialMatches(std::size_t entries) {
     ZipWriter writer;
