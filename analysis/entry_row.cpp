@@ -16,16 +16,26 @@ constexpr std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr",
 }  // namespace
 
 EntryRow EntryRow::FromHeader(const CFileHeader& entry) {
-    return EntryRow{entry.fileName,
-                    SizeText(entry.uncompressedSize),
-                    SizeText(entry.compressedSize),
-                    RatioText(entry.compressedSize, entry.uncompressedSize),
-                    TimeText(entry.ModificationTime()),
-                    std::to_string(entry.crc32)};
+    return EntryRow{entry.fileName, entry.uncompressedSize, entry.compressedSize,
+                    entry.ModificationTime(), entry.crc32};
 }
 
-std::array<std::string, 6> EntryRow::Texts() const {
-    return {name, uncompressedSize, compressedSize, ratio, modifiedTime, crc32};
+std::string EntryRow::Text(std::size_t column) const {
+    switch (column) {
+        case 0: return name;
+        case 1: return SizeText(uncompressedSize);
+        case 2: return SizeText(compressedSize);
+        case 3: return RatioText(compressedSize, uncompressedSize);
+        case 4: return TimeText(modified);
+        case 5: return std::to_string(crc32);
+        default: return {};
+    }
+}
+
+std::array<std::string, EntryRow::kColumnCount> EntryRow::Texts() const {
+    std::array<std::string, kColumnCount> texts;
+    for (std::size_t column = 0; column < kColumnCount; ++column) texts[column] = Text(column);
+    return texts;
 }
 
 std::string SizeText(std::uint64_t bytes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -9,17 +10,23 @@
 
 namespace kelvaro {
 
-// One row of the preview list: the six texts shown for an entry, in column order.
+// One row of the preview list: what an entry shows, kept as values and made
+// into the six column texts only when a row is shown, so that an archive of a
+// million entries is listed without formatting a million rows up front.
 struct EntryRow {
+    static constexpr std::size_t kColumnCount = 6;
+
     std::string name;  // relative path with "\" separators, as the engine hands it out
-    std::string uncompressedSize;
-    std::string compressedSize;
-    std::string ratio;
-    std::string modifiedTime;
-    std::string crc32;
+    std::uint64_t uncompressedSize = 0;
+    std::uint64_t compressedSize = 0;
+    std::time_t modified = 0;
+    std::uint32_t crc32 = 0;
 
     static EntryRow FromHeader(const CFileHeader& entry);
-    std::array<std::string, 6> Texts() const;
+    // The text of one column: name, uncompressed size, compressed size,
+    // ratio, modified time, CRC-32.
+    std::string Text(std::size_t column) const;
+    std::array<std::string, kColumnCount> Texts() const;
 };
 
 // "1023   Bytes", "1   KB", "1023   KB", "1   MB", "2   GB": whole units, remainder dropped.

@@ -24,23 +24,8 @@ int EntryRowModel::columnCount(const QModelIndex& parent) const {
 
 QVariant EntryRowModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || role != Qt::DisplayRole) return {};
-    const EntryRow& row = Row(index.row());
-    switch (index.column()) {
-        case 0:
-            return ToQString(row.name);
-        case 1:
-            return ToQString(row.uncompressedSize);
-        case 2:
-            return ToQString(row.compressedSize);
-        case 3:
-            return ToQString(row.ratio);
-        case 4:
-            return ToQString(row.modifiedTime);
-        case 5:
-            return ToQString(row.crc32);
-        default:
-            return {};
-    }
+    if (index.column() < 0 || index.column() >= kColumnCount) return {};
+    return ToQString(Row(index.row()).Text(static_cast<std::size_t>(index.column())));
 }
 
 QVariant EntryRowModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -16,7 +16,7 @@ class EntryRowModel final : public QAbstractTableModel {
   public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    static constexpr int kColumnCount = 6;
+    static constexpr int kColumnCount = static_cast<int>(EntryRow::kColumnCount);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

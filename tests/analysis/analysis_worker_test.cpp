@@ -177,8 +177,8 @@ TEST(AnalysisWorker, FillsEveryColumnAndEndsTheBarAt100BeforeTheClosingReport) {
     AnalysisWorker(host, control, archive).Run();
     ASSERT_EQ(host.rows.size(), 1u);
     EXPECT_EQ(host.rows[0].Texts(),
-              (std::array<std::string, 6>{"a.txt", "10   Bytes", host.rows[0].compressedSize,
-                                          host.rows[0].ratio, "05 Mar 2012, 14:03:12",
+              (std::array<std::string, 6>{"a.txt", "10   Bytes", host.rows[0].Text(2),
+                                          host.rows[0].Text(3), "05 Mar 2012, 14:03:12",
                                           std::to_string(test::Crc32("aaaaaaaaaa"))}));
     ASSERT_GE(host.barPositions.size(), 2u);
     EXPECT_EQ(host.barPositions[host.barPositions.size() - 2], 100) << "the last entry";

@@ -9,12 +9,8 @@ namespace kelvaro {
 namespace {
 
 EntryRow NumberedRow(int number) {
-    return {"entry" + std::to_string(number) + ".txt",
-            "1   KB",
-            "512   Bytes",
-            "50%",
-            "05 Mar 2012, 14:03:12",
-            std::to_string(number)};
+    return {"entry" + std::to_string(number) + ".txt", 1024, 512, 1330956192,
+            static_cast<std::uint32_t>(number)};
 }
 
 TEST(EntryRowModelTest, HundredsOfThousandsOfRowsArriveInBatchesAndShowInOrder) {
