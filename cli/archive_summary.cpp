@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "cli/entry_selection.h"
 #include "cli/terminal_text.h"
 
 namespace kelvaro::cli {
@@ -24,7 +25,9 @@ void WriteSaveSummary(std::ostream& out, const ArchiveResult& result) {
             << ": not saved: " << EscapeControls(result.saveError) << '\n';
         return;
     }
-    out << EscapeControls(result.path.native()) << ": " << EntriesText(result.entries.size());
+    out << EscapeControls(result.path.native()) << ": " << EntriesText(result.entries.size())
+        << (result.folder.empty() ? " tested"
+                                  : " saved into " + EscapeControls(result.folder.native()));
     const char* separator = ": ";
     for (const auto& [kind, count] : counts) {
         out << separator << count << ' ' << OutcomeName(kind);
@@ -33,11 +36,19 @@ void WriteSaveSummary(std::ostream& out, const ArchiveResult& result) {
     out << '\n';
     for (const auto& entry : result.entries) {
         if (entry.outcome.IsVerified()) continue;
-        out << "  " << EscapeControls(entry.header.fileName) << ": "
+        out << "  " << EscapeControls(SlashSeparated(entry.header.fileName)) << ": "
             << EscapeControls(DescribeOutcome(entry.outcome)) << '\n';
     }
     for (const ByteRange& range : result.unreadable) {
         out << "  unreadable: bytes " << range.begin << '-' << range.end << " of the archive\n";
+    }
+}
+
+void WriteUnmatched(std::ostream& out, const ArchiveResult& result,
+                    const std::vector<std::string>& patterns) {
+    for (const std::string& pattern : patterns) {
+        out << "tarnwick-cli: " << EscapeControls(result.path.native())
+            << ": no entry matches --only \"" << EscapeControls(pattern) << "\"\n";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "cli/console_hosts.h"
 
+#include <cstdio>
 #include <iostream>
 
 #include "cli/archive_summary.h"
@@ -7,24 +8,43 @@
 
 namespace kelvaro::cli {
 
+namespace {
+
+// The row's CRC-32 is the preview's decimal text; listings give it in hex.
+std::string HexCrc(const std::string& decimal) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08lx", std::stoul(decimal));
+    return text;
+}
+
+}  // namespace
+
 ConsoleAnalysisHost::ConsoleAnalysisHost(ProgressLine& progress,
                                          const std::filesystem::path& archive, int archiveNumber,
-                                         int archiveCount)
+                                         int archiveCount, EntrySelection& selection,
+                                         bool namesOnly)
     : progress_(progress),
       archive_(EscapeControls(archive.native())),
       number_(archiveNumber),
-      count_(archiveCount) {}
+      count_(archiveCount),
+      selection_(selection),
+      namesOnly_(namesOnly) {}
 
 void ConsoleAnalysisHost::AppendRows(int, std::span<const EntryRow> rows) {
     progress_.Clear();
     for (const auto& row : rows) {
-        const auto texts = row.Texts();
-        for (std::size_t column = 0; column < texts.size(); ++column)
-            std::cout << (column ? "\t" : "") << EscapeControls(texts[column]);
+        if (!selection_.Picks(row.name)) continue;
+        std::cout << EscapeControls(SlashSeparated(row.name));
+        if (!namesOnly_) {
+            for (const std::string* text :
+                 {&row.uncompressedSize, &row.compressedSize, &row.ratio, &row.modifiedTime})
+                std::cout << '\t' << EscapeControls(*text);
+            std::cout << '\t' << HexCrc(row.crc32);
+        }
         std::cout << '\n';
+        ++rows_;
     }
     std::cout.flush();
-    rows_ += static_cast<int>(rows.size());
 }
 
 void ConsoleAnalysisHost::SetProgress(int percent) {
@@ -37,8 +57,9 @@ void ConsoleAnalysisHost::Message(std::string_view text, std::string_view, Notic
     std::cerr << "tarnwick-cli: " << archive_ << ": " << EscapeControls(text) << '\n';
 }
 
-ConsoleSaveHost::ConsoleSaveHost(ProgressLine& progress, std::vector<ArchiveResult*> queue)
-    : progress_(progress), queue_(std::move(queue)) {}
+ConsoleSaveHost::ConsoleSaveHost(ProgressLine& progress, std::vector<ArchiveResult*> queue,
+                                 Verbosity verbosity, EntrySelection& selection)
+    : progress_(progress), queue_(std::move(queue)), verbosity_(verbosity), selection_(selection) {}
 
 void ConsoleSaveHost::SetCurrentProgress(int percent) {
     current_ = percent;
@@ -67,7 +88,14 @@ void ConsoleSaveHost::ShowDestinationFolder(const std::filesystem::path& folder)
 
 void ConsoleSaveHost::EntrySaved(std::size_t index, const CFileHeader& entry,
                                  const ExtractionOutcome& outcome) {
-    if (saving_) saving_->entries.push_back({index, entry, outcome});
+    if (!saving_) return;
+    saving_->entries.push_back({index, entry, outcome});
+    if (verbosity_ != Verbosity::Verbose) return;
+    progress_.Clear();
+    const std::filesystem::path& written = outcome.outputPath;
+    std::cerr << "  "
+              << EscapeControls(written.empty() ? SlashSeparated(entry.fileName) : written.native())
+              << ": " << EscapeControls(DescribeOutcome(outcome)) << '\n';
 }
 
 void ConsoleSaveHost::ArchiveNotSaved(const std::string& why) {
@@ -87,7 +115,11 @@ void ConsoleSaveHost::SavingDone() {
 void ConsoleSaveHost::FinishArchive() {
     if (!saving_) return;
     progress_.Clear();
-    WriteSaveSummary(std::cerr, *saving_);
+    const std::vector<std::string> unmatched = selection_.TakeUnmatched();
+    if (verbosity_ != Verbosity::Quiet || saving_->Status(true) != ExitStatus::Success) {
+        WriteUnmatched(std::cerr, *saving_, unmatched);
+        WriteSaveSummary(std::cerr, *saving_);
+    }
     saving_ = nullptr;
 }
 

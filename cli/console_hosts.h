@@ -6,18 +6,23 @@
 
 #include "analysis/analysis_host.h"
 #include "cli/archive_result.h"
+#include "cli/cli_options.h"
+#include "cli/entry_selection.h"
 #include "cli/progress_line.h"
 #include "saving/save_host.h"
 
 namespace kelvaro::cli {
 
-// The analysis as the terminal shows it: rows on standard output, one
-// tab-separated line each; messages on standard error, after the archive's
-// path; the bar on the progress line. Names and paths are escaped.
+// The analysis as the terminal shows it: the rows that the selection picks
+// on standard output, one tab-separated line each (name with "/"
+// separators, sizes, ratio, time, CRC-32 in hex) or the names alone;
+// messages on standard error, after the archive's path; the bar on the
+// progress line. Names and paths are escaped.
 class ConsoleAnalysisHost : public AnalysisHost {
   public:
     ConsoleAnalysisHost(ProgressLine& progress, const std::filesystem::path& archive,
-                        int archiveNumber, int archiveCount);
+                        int archiveNumber, int archiveCount, EntrySelection& selection,
+                        bool namesOnly);
 
     int CurrentArchiveNumber() override { return number_; }
     int RowCount() override { return rows_; }
@@ -34,17 +39,21 @@ class ConsoleAnalysisHost : public AnalysisHost {
     std::string archive_;  // escaped
     int number_;
     int count_;
+    EntrySelection& selection_;
+    bool namesOnly_;
     int rows_ = 0;
 };
 
-// The save as the terminal shows it: archive number, name and both bars on the
-// progress line. It records the folder and the entries of each archive in that
-// archive's result, and when an archive is done, writes its summary to
-// standard error.
+// The save (or the test) as the terminal shows it: archive number, name and
+// both bars on the progress line; with Verbose, each entry as it ends. It
+// records the folder and the entries of each archive in that archive's
+// result, and when an archive is done, writes its summary to standard error
+// (with Quiet, only when the archive did not end well).
 class ConsoleSaveHost : public SaveHost {
   public:
     // queue: the results of the archives the save is given, in its order.
-    ConsoleSaveHost(ProgressLine& progress, std::vector<ArchiveResult*> queue);
+    ConsoleSaveHost(ProgressLine& progress, std::vector<ArchiveResult*> queue, Verbosity verbosity,
+                    EntrySelection& selection);
 
     void SetCurrentProgress(int percent) override;
     void SetOverallProgress(int percent) override;
@@ -68,6 +77,8 @@ class ConsoleSaveHost : public SaveHost {
 
     ProgressLine& progress_;
     std::vector<ArchiveResult*> queue_;
+    Verbosity verbosity_;
+    EntrySelection& selection_;
     std::size_t started_ = 0;
     ArchiveResult* saving_ = nullptr;
     std::string archiveName_;  // escaped file name, for the progress line

@@ -6,7 +6,7 @@
 
 namespace kelvaro::cli {
 
-ProgressLine::ProgressLine() : enabled_(::isatty(STDERR_FILENO) == 1) {}
+ProgressLine::ProgressLine(bool shown) : enabled_(shown && ::isatty(STDERR_FILENO) == 1) {}
 
 void ProgressLine::Show(const std::string& text) {
     if (!enabled_) return;

@@ -8,7 +8,8 @@ namespace kelvaro::cli {
 // standard error is not a terminal, so logs and pipes get no control characters.
 class ProgressLine {
   public:
-    ProgressLine();
+    // shown: whether progress is wanted at all.
+    explicit ProgressLine(bool shown);
     void Show(const std::string& text);
     // Removes the line, so that other output starts on a clean line.
     void Clear();

@@ -30,6 +30,8 @@ void CZipArchive::OpenCopyOf(const CZipArchive& other) {
     fastInflate_ = other.fastInflate_;
     salvage_ = other.salvage_;
     placeholder_ = other.placeholder_;
+    writesFiles_ = other.writesFiles_;
+    existingFiles_ = other.existingFiles_;
     outputNames_ = other.outputNames_;
 }
 

@@ -221,6 +221,13 @@ fs::path MakeInput(const InstalledSettings& install, const OutcomeCase& c) {
     return path;
 }
 
+// The summary of a single archive saved straight into out: the folder
+// follows the count of entries.
+std::string SavedInto(const fs::path& out, const std::string& summary) {
+    const std::size_t counts = std::min(summary.find(": ", 2), summary.find('\n'));
+    return summary.substr(0, counts) + " saved into " + out.native() + summary.substr(counts);
+}
+
 json ReadReport(const fs::path& path) {
     return json::parse(ReadFile(path));
 }
@@ -237,7 +244,7 @@ TEST(TarnwickCliReport, SummarisesReportsAndExitsByWhatBecameOfEachEntry) {
         EXPECT_EQ(result.status, c.status) << result.err;
         if (c.input == Input::Bytes) {
             if (!c.summary.empty()) {
-                EXPECT_EQ(result.err, archive.native() + c.summary);
+                EXPECT_EQ(result.err, archive.native() + SavedInto(out, c.summary));
             }
         } else {
             EXPECT_EQ(result.err, "tarnwick-cli: cannot read " + archive.native() + c.summary);
@@ -255,7 +262,7 @@ TEST(TarnwickCliReport, SummarisesReportsAndExitsByWhatBecameOfEachEntry) {
             continue;
         }
         const fs::path folder = saved["folder"].get<std::string>();
-        EXPECT_EQ(folder.parent_path(), out);
+        EXPECT_EQ(folder, out);
         for (std::size_t i = 0; i < c.entries.size(); ++i) {
             const json& entry = saved["entries"][i];
             SCOPED_TRACE(c.entries[i].first);
@@ -295,7 +302,8 @@ TEST(TarnwickCliReport, NamesTheStretchesOfAnArchiveThatCouldNotBeRead) {
     std::ostringstream summary;
     cli::WriteSaveSummary(summary, result);
     EXPECT_EQ(summary.str(),
-              "a.zip: 1 entry: 1 verified\n  unreadable: bytes 0-4096 of the archive\n"
+              "a.zip: 1 entry saved into out: 1 verified\n"
+              "  unreadable: bytes 0-4096 of the archive\n"
               "  unreadable: bytes 9216-9300 of the archive\n");
     const json report = json::parse(cli::ReportText({&result, 1}, RepairMode::Quick));
     EXPECT_EQ(report["archives"][0]["unreadable"],
@@ -367,7 +375,7 @@ TEST(TarnwickCliReport, AnArchiveThatYieldsNothingSaysSo) {
     const fs::path reportPath = install.Dir() / "report.json";
     const auto result = RunCli({"--dest", install.Dir() / "out", "--report", reportPath, archive});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, archive.native() + ": 0 entries\n");
+    EXPECT_EQ(result.err, archive.native() + SavedInto(install.Dir() / "out", ": 0 entries\n"));
     const json saved = ReadReport(reportPath)["archives"][0];
     EXPECT_FALSE(saved["folder"].is_null());
     EXPECT_TRUE(saved["entries"].empty());
