@@ -42,6 +42,12 @@ void WriteSaveSummary(std::ostream& out, const ArchiveResult& result) {
     for (const ByteRange& range : result.unreadable) {
         out << "  unreadable: bytes " << range.begin << '-' << range.end << " of the archive\n";
     }
+    WriteDiagnosis(out, result);
+}
+
+void WriteDiagnosis(std::ostream& out, const ArchiveResult& result) {
+    for (const Finding& finding : result.diagnosis)
+        out << "  " << EscapeControls(finding.message) << '\n';
 }
 
 void WriteUnmatched(std::ostream& out, const ArchiveResult& result,
@@ -55,6 +61,7 @@ void WriteUnmatched(std::ostream& out, const ArchiveResult& result,
 void WriteListingSummary(std::ostream& out, const ArchiveResult& result) {
     out << EscapeControls(result.path.native()) << ": "
         << EntriesText(static_cast<std::size_t>(result.listedEntries.value_or(0))) << " listed\n";
+    WriteDiagnosis(out, result);
 }
 
 }  // namespace kelvaro::cli

@@ -14,8 +14,8 @@ namespace kelvaro::cli {
 // left out), then one indented line per entry that was not verified: its
 // name with "/" separators and what became of it, then one per stretch of the
 // archive that could not be read ("  unreadable: bytes 0-4096 of the
-// archive"). An archive the save could not write at all gets "archive.zip:
-// not saved: " and why. Names and paths are escaped.
+// archive"), then its diagnosis (WriteDiagnosis). An archive the save could not write at all gets
+// "archive.zip: not saved: " and why. Names and paths are escaped.
 void WriteSaveSummary(std::ostream& out, const ArchiveResult& result);
 
 // "tarnwick-cli: archive.zip: no entry matches --only PATTERN", once for each
@@ -23,7 +23,12 @@ void WriteSaveSummary(std::ostream& out, const ArchiveResult& result);
 void WriteUnmatched(std::ostream& out, const ArchiveResult& result,
                     const std::vector<std::string>& patterns);
 
-// After an archive's listing when nothing is saved: "archive.zip: 3 entries listed".
+// After an archive's listing when nothing is saved: "archive.zip: 3 entries
+// listed", then its diagnosis.
 void WriteListingSummary(std::ostream& out, const ArchiveResult& result);
+
+// One indented line for each thing wrong with the archive's records
+// ("  central directory missing").
+void WriteDiagnosis(std::ostream& out, const ArchiveResult& result);
 
 }  // namespace kelvaro::cli

@@ -19,12 +19,12 @@ std::string HexCrc(const std::string& decimal) {
 
 }  // namespace
 
-ConsoleAnalysisHost::ConsoleAnalysisHost(ProgressLine& progress,
-                                         const std::filesystem::path& archive, int archiveNumber,
-                                         int archiveCount, EntrySelection& selection,
-                                         bool namesOnly)
+ConsoleAnalysisHost::ConsoleAnalysisHost(ProgressLine& progress, ArchiveResult& result,
+                                         int archiveNumber, int archiveCount,
+                                         EntrySelection& selection, bool namesOnly)
     : progress_(progress),
-      archive_(EscapeControls(archive.native())),
+      result_(result),
+      archive_(EscapeControls(result.path.native())),
       number_(archiveNumber),
       count_(archiveCount),
       selection_(selection),
@@ -50,6 +50,10 @@ void ConsoleAnalysisHost::AppendRows(int, std::span<const EntryRow> rows) {
 void ConsoleAnalysisHost::SetProgress(int percent) {
     progress_.Show("Analysing " + std::to_string(number_) + "/" + std::to_string(count_) + "  " +
                    std::to_string(percent) + "%");
+}
+
+void ConsoleAnalysisHost::ArchiveOpened(const ArchiveStructure& structure) {
+    result_.diagnosis = Diagnose(structure);
 }
 
 void ConsoleAnalysisHost::Message(std::string_view text, std::string_view, NoticeIcon) {
@@ -84,6 +88,10 @@ void ConsoleSaveHost::ShowArchive(const std::filesystem::path& archive) {
 
 void ConsoleSaveHost::ShowDestinationFolder(const std::filesystem::path& folder) {
     if (saving_) saving_->folder = folder;
+}
+
+void ConsoleSaveHost::ArchiveOpened(const ArchiveStructure& structure) {
+    if (saving_) saving_->diagnosis = Diagnose(structure);
 }
 
 void ConsoleSaveHost::EntrySaved(std::size_t index, const CFileHeader& entry,

@@ -20,9 +20,9 @@ namespace kelvaro::cli {
 // progress line. Names and paths are escaped.
 class ConsoleAnalysisHost : public AnalysisHost {
   public:
-    ConsoleAnalysisHost(ProgressLine& progress, const std::filesystem::path& archive,
-                        int archiveNumber, int archiveCount, EntrySelection& selection,
-                        bool namesOnly);
+    // result: the archive's, which gets the diagnosis of what the open saw.
+    ConsoleAnalysisHost(ProgressLine& progress, ArchiveResult& result, int archiveNumber,
+                        int archiveCount, EntrySelection& selection, bool namesOnly);
 
     int CurrentArchiveNumber() override { return number_; }
     int RowCount() override { return rows_; }
@@ -32,10 +32,12 @@ class ConsoleAnalysisHost : public AnalysisHost {
     int Progress() override { return 0; }
     void SetProgress(int percent) override;
     void Message(std::string_view text, std::string_view caption, NoticeIcon icon) override;
+    void ArchiveOpened(const ArchiveStructure& structure) override;
     void Finished() override { progress_.Clear(); }
 
   private:
     ProgressLine& progress_;
+    ArchiveResult& result_;
     std::string archive_;  // escaped
     int number_;
     int count_;
@@ -61,6 +63,7 @@ class ConsoleSaveHost : public SaveHost {
     void ShowArchiveNumber(int number) override { number_ = number; }
     void ShowArchiveCount(int count) override { count_ = count; }
     void ShowDestinationFolder(const std::filesystem::path& folder) override;
+    void ArchiveOpened(const ArchiveStructure& structure) override;
     void EntrySaved(std::size_t index, const CFileHeader& entry,
                     const ExtractionOutcome& outcome) override;
     void ArchiveNotSaved(const std::string& why) override;

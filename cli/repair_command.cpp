@@ -92,8 +92,7 @@ void ListAll(const Run& run, const CliOptions& options, CZipArchive& archive,
     const int count = static_cast<int>(run.queue.size());
     for (int number = 1; number <= count; ++number) {
         ArchiveResult& result = *run.queue[static_cast<std::size_t>(number - 1)];
-        ConsoleAnalysisHost host(progress, result.path, number, count, selection,
-                                 options.namesOnly);
+        ConsoleAnalysisHost host(progress, result, number, count, selection, options.namesOnly);
         WorkerControl control;
         AnalysisWorker(host, control, archive).Run();
         result.listedEntries = host.RowCount();

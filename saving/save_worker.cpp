@@ -195,6 +195,7 @@ SaveWorker::Outcome SaveWorker::ExtractAll(const std::filesystem::path& archiveP
         return Outcome::Skipped;
     }
 
+    host_.ArchiveOpened(archive_.Structure());
     NotRecovered notRecovered;
     const bool finished = SaveEntries(folder, notRecovered);
     if (finished) ReportUnrecovered(notRecovered);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/decoders/entry_decoder.h"
+#include "engine/extraction/archive_structure.h"
 #include "engine/extraction/extraction_outcome.h"
 #include "engine/extraction/output_limits.h"
 #include "engine/extraction/output_names.h"
@@ -94,6 +95,9 @@ public:
     const std::vector<ByteRange>& UnreadableRanges() const noexcept {
         return centralDir_.Unreadable();
     }
+    // What the open saw of the archive's records beside its entries, and
+    // where the file ends inside an entry, if it does. Reads nothing.
+    ArchiveStructure Structure() const;
     // Writes the entry under destinationFolder at its relative path, as much
     // of its data as decodes, and records what became of it (LastOutcome).
     // Nothing beneath destinationFolder is reached through a symbolic link.

@@ -141,7 +141,9 @@ const OutcomeCase kCases[] = {
      Input::Bytes,
      Cut,
      3,
-     ": 2 entries: 1 verified, 1 cut short\n  b.bin: cut short, 1000 bytes written\n",
+     ": 2 entries: 1 verified, 1 cut short\n  b.bin: cut short, 1000 bytes written\n"
+     "  central directory missing\n  end record missing\n"
+     "  file cut at offset 1095, inside entry b.bin\n",
      {{"a.txt", "verified"}, {"b.bin", "cut short"}},
      ""},
     {"encrypted",
@@ -170,14 +172,17 @@ const OutcomeCase kCases[] = {
      Input::Bytes,
      SecondSignatureBroken,
      3,
-     ": 3 entries: 2 verified, 1 not found\n  b.bin: not found\n",
+     ": 3 entries: 2 verified, 1 not found\n  b.bin: not found\n"
+     "  central directory names 1 entry that was not found\n",
      {{"a.txt", "verified"}, {"c.txt", "verified"}, {"b.bin", "not found"}},
      ""},
     {"header cut",
      Input::Bytes,
      HeaderCut,
      3,
-     ": 2 entries: 1 verified, 1 cut short\n  : cut short, 0 bytes written\n",
+     ": 2 entries: 1 verified, 1 cut short\n  : cut short, 0 bytes written\n"
+     "  central directory missing\n  end record missing\n"
+     "  file cut at offset 80, inside the local header of an entry\n",
      {{"a.txt", "verified"}, {"", "cut short"}},
      ""},
     {"streamed",
