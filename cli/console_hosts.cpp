@@ -1,5 +1,6 @@
 #include "cli/console_hosts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -48,7 +49,7 @@ void ConsoleAnalysisHost::AppendRows(int, std::span<const EntryRow> rows) {
 }
 
 void ConsoleAnalysisHost::SetProgress(int percent) {
-    progress_.Show("Analysing " + std::to_string(number_) + "/" + std::to_string(count_) + "  " +
+    progress_.Show("Scanning " + std::to_string(number_) + "/" + std::to_string(count_) + "  " +
                    std::to_string(percent) + "%");
 }
 
@@ -62,16 +63,23 @@ void ConsoleAnalysisHost::Message(std::string_view text, std::string_view, Notic
 }
 
 ConsoleSaveHost::ConsoleSaveHost(ProgressLine& progress, std::vector<ArchiveResult*> queue,
-                                 Verbosity verbosity, EntrySelection& selection)
-    : progress_(progress), queue_(std::move(queue)), verbosity_(verbosity), selection_(selection) {}
+                                 Verbosity verbosity, EntrySelection& selection, std::string doing)
+    : progress_(progress),
+      queue_(std::move(queue)),
+      verbosity_(verbosity),
+      selection_(selection),
+      doing_(std::move(doing)) {}
 
+// The save moves its bars back at times (its open's passes report from the
+// start again, and the bar stops at 98 until the last entry): the line
+// shows the furthest point reached.
 void ConsoleSaveHost::SetCurrentProgress(int percent) {
-    current_ = percent;
+    current_ = std::max(current_, percent);
     Redraw();
 }
 
 void ConsoleSaveHost::SetOverallProgress(int percent) {
-    overall_ = percent;
+    overall_ = std::max(overall_, percent);
     Redraw();
 }
 
@@ -83,6 +91,8 @@ void ConsoleSaveHost::ShowArchive(const std::filesystem::path& archive) {
         saving_->saved = true;
     }
     archiveName_ = EscapeControls(archive.filename().native());
+    opened_ = false;
+    current_ = 0;
     Redraw();
 }
 
@@ -91,6 +101,7 @@ void ConsoleSaveHost::ShowDestinationFolder(const std::filesystem::path& folder)
 }
 
 void ConsoleSaveHost::ArchiveOpened(const ArchiveStructure& structure) {
+    opened_ = true;
     if (saving_) saving_->diagnosis = Diagnose(structure);
 }
 
@@ -132,9 +143,9 @@ void ConsoleSaveHost::FinishArchive() {
 }
 
 void ConsoleSaveHost::Redraw() {
-    progress_.Show("Saving " + std::to_string(number_) + "/" + std::to_string(count_) + " " +
-                   archiveName_ + "  " + std::to_string(current_) + "%  overall " +
-                   std::to_string(overall_) + "%");
+    progress_.Show((opened_ ? doing_ : std::string("Scanning")) + " " + std::to_string(number_) +
+                   "/" + std::to_string(count_) + " " + archiveName_ + "  " +
+                   std::to_string(current_) + "%  overall " + std::to_string(overall_) + "%");
 }
 
 }  // namespace kelvaro::cli

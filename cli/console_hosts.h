@@ -46,16 +46,19 @@ class ConsoleAnalysisHost : public AnalysisHost {
     int rows_ = 0;
 };
 
-// The save (or the test) as the terminal shows it: archive number, name and
-// both bars on the progress line; with Verbose, each entry as it ends. It
+// The save (or the test) as the terminal shows it: what it does ("Scanning",
+// then "Saving" or "Testing"), archive number, name and both bars on the
+// progress line, never going back; with Verbose, each entry as it ends. It
 // records the folder and the entries of each archive in that archive's
 // result, and when an archive is done, writes its summary to standard error
 // (with Quiet, only when the archive did not end well).
 class ConsoleSaveHost : public SaveHost {
   public:
     // queue: the results of the archives the save is given, in its order.
+    // doing: "Saving" or "Testing", what the progress line says once an
+    // archive is open; "Scanning" before.
     ConsoleSaveHost(ProgressLine& progress, std::vector<ArchiveResult*> queue, Verbosity verbosity,
-                    EntrySelection& selection);
+                    EntrySelection& selection, std::string doing);
 
     void SetCurrentProgress(int percent) override;
     void SetOverallProgress(int percent) override;
@@ -85,8 +88,12 @@ class ConsoleSaveHost : public SaveHost {
     std::size_t started_ = 0;
     ArchiveResult* saving_ = nullptr;
     std::string archiveName_;  // escaped file name, for the progress line
+    std::string doing_;
+    bool opened_ = false;  // the archive being saved is open: its scan is over
     int number_ = 0;
     int count_ = 0;
+    // The bars as shown: never back, within an archive for the current one,
+    // within the run for the overall one.
     int current_ = 0;
     int overall_ = 0;
     bool done_ = false;

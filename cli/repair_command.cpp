@@ -128,7 +128,8 @@ SaveRequest RequestFor(const CliOptions& options, EntrySelection& selection) {
 
 void SaveAll(const Run& run, const CliOptions& options, CZipArchive& archive,
              ProgressLine& progress, EntrySelection& selection) {
-    ConsoleSaveHost host(progress, run.queue, options.verbosity, selection);
+    ConsoleSaveHost host(progress, run.queue, options.verbosity, selection,
+                         options.test ? "Testing" : "Saving");
     SaveControl control;
     SaveWorker(host, control, RequestFor(options, selection), archive).Run();
     if (host.Done()) return;
