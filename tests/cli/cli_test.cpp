@@ -202,5 +202,21 @@ TEST(TarnwickCli, ExplainsItselfOnHelpAndWhenCalledWithNothing) {
     EXPECT_EQ(version.out, "tarnwick-cli 2.0\n");
 }
 
+// The manual page, made from the help at build time, with the sections a
+// manual page has and the examples a user looks for.
+TEST(TarnwickCli, HasAManualPageWithEverySection) {
+    const std::string page = ReadFile(MANUAL_PAGE);
+    std::size_t at = 0;
+    for (const char* section :
+         {".SH NAME", ".SH SYNOPSIS", ".SH DESCRIPTION", ".SH OPTIONS", ".SH \"EXIT STATUS\"",
+          ".SH FILES", ".SH EXAMPLES", ".SH \"SEE ALSO\""}) {
+        at = page.find(std::string("\n") + section + "\n", at);
+        EXPECT_NE(at, std::string::npos) << section;
+    }
+    for (const char* text : {"MORVE.conf", "Activity Log.txt", "report.docx", "archive.z01",
+                             "download.zip", "\\-\\-overwrite", "unzip"})
+        EXPECT_NE(page.find(text), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace kelvaro::test
