@@ -127,5 +127,24 @@ TEST(TarnwickCliTest, OnlyTakesTheEntriesItsPatternsPick) {
     }
 }
 
+TEST(TarnwickCliTest, QuietTellsOnlyWhatWentWrongAndVerboseTellsEachEntry) {
+    InstalledSettings install;
+    const fs::path good = install.Dir().Write("good.zip", ZipWriter().Add("a.txt", "a").Build());
+    const fs::path bad = install.Dir().Write("bad.zip", MixedArchive());
+
+    const auto quiet = RunCli({"-q", "-t", good, bad});
+    EXPECT_EQ(quiet.status, 3);
+    EXPECT_EQ(quiet.err.find(good.native()), std::string::npos) << quiet.err;
+    EXPECT_TRUE(quiet.err.starts_with(bad.native() + ": 4 entries tested: ")) << quiet.err;
+    EXPECT_EQ(RunCli({"-q", "-l", good}).err, "");
+
+    const auto tested = RunCli({"-v", "-t", good});
+    EXPECT_EQ(tested.err, "  a.txt: verified\n" + good.native() + ": 1 entry tested: 1 verified\n");
+    const fs::path out = install.Dir() / "out";
+    const auto saved = RunCli({"-v", "-d", out, good});
+    EXPECT_TRUE(saved.err.starts_with("  " + (out / "a.txt").native() + ": verified\n"))
+        << saved.err;
+}
+
 }  // namespace
 }  // namespace kelvaro::test
