@@ -156,7 +156,7 @@ struct ReportFile {
 };
 
 void PrintReportError(const fs::path& path, const platform::FileError& failure) {
-    PrintError("cannot write the report " + path.native() + ": " +
+    PrintError("--report: cannot write the report " + path.native() + ": " +
                std::strerror(failure.ErrorNumber()));
 }
 
@@ -195,7 +195,7 @@ ExitStatus RunRepair(const CliOptions& options) {
         std::error_code error;
         fs::create_directories(*options.destination, error);
         if (error || !fs::is_directory(*options.destination)) {
-            PrintError("cannot make the folder " + options.destination->native() + ": " +
+            PrintError("--dest: cannot make the folder " + options.destination->native() + ": " +
                        (error ? error.message() : "a file of that name stands in the way"));
             return ExitStatus::UsageError;
         }

@@ -1,6 +1,7 @@
 #include "saving/save_worker.h"
 
 #include <ctime>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -210,6 +211,11 @@ SaveWorker::Outcome SaveWorker::ExtractAll(const std::filesystem::path& archiveP
 
 std::vector<std::size_t> SaveWorker::SelectedEntries() const {
     std::vector<std::size_t> selected;
+    if (!request_.selects) {
+        selected.resize(archive_.EntryCount());
+        std::iota(selected.begin(), selected.end(), std::size_t{0});
+        return selected;
+    }
     CFileHeader entry;
     for (std::size_t index = 0; index < archive_.EntryCount(); ++index) {
         archive_.GetEntryInfo(index, entry);

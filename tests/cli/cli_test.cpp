@@ -162,10 +162,11 @@ TEST(TarnwickCli, RefusesUsageErrorsInOneLineBeforeDoingAnything) {
         {{archive, "--overwrite"}, "--overwrite requires --dest"},
         {{archive, "-q", "-v"}, "--quiet excludes --verbose"},
         {{archive, "--frobnicate"}, "unknown option --frobnicate"},
-        {{archive, "-d", aFile / "out"}, "cannot make the folder " + (aFile / "out").native()},
-        {{archive, "-d", aFile}, "cannot make the folder " + aFile.native()},
+        {{archive, "-d", aFile / "out"},
+         "--dest: cannot make the folder " + (aFile / "out").native()},
+        {{archive, "-d", aFile}, "--dest: cannot make the folder " + aFile.native()},
         {{archive, "-d", out, "--report", dir.Dir() / "no" / "r.json"},
-         "cannot write the report " + (dir.Dir() / "no" / "r.json").native()},
+         "--report: cannot write the report " + (dir.Dir() / "no" / "r.json").native()},
         {{"--list"}, "no archive given"},
     };
     for (const auto& c : cases) {
