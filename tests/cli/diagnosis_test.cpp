@@ -29,6 +29,41 @@ std::string Intact() {
     return TwoStored().Build();
 }
 
+// A comment after the end record, as a writer may leave one.
+std::string WithComment() {
+    ZipWriter writer = TwoStored();
+    std::string bytes = writer.Build();
+    const std::string comment(1000, 'c');
+    Put16(bytes, writer.LastLayout().endRecord + 20, static_cast<std::uint16_t>(comment.size()));
+    return bytes + comment;
+}
+
+// The end record's fields all ones, their values in a Zip64 end record
+// before it, as writers do when they do not fit.
+std::string WithZip64EndRecord() {
+    ZipWriter writer = TwoStored();
+    const std::string bytes = writer.Build();
+    const Layout& layout = writer.LastLayout();
+    const std::uint64_t centralSize = layout.endRecord - layout.central[0];
+    std::string wide(56, '\0');
+    Put32(wide, 0, 0x06064B50);
+    Put32(wide, 4, 44);
+    Put32(wide, 24, 2);
+    Put32(wide, 32, 2);
+    Put32(wide, 40, static_cast<std::uint32_t>(centralSize));
+    Put32(wide, 48, static_cast<std::uint32_t>(layout.central[0]));
+    std::string locator(20, '\0');
+    Put32(locator, 0, 0x07064B50);
+    Put32(locator, 8, static_cast<std::uint32_t>(layout.endRecord));
+    Put32(locator, 16, 1);
+    std::string end = bytes.substr(layout.endRecord);
+    Put16(end, 8, 0xFFFF);
+    Put16(end, 10, 0xFFFF);
+    Put32(end, 12, 0xFFFFFFFF);
+    Put32(end, 16, 0xFFFFFFFF);
+    return bytes.substr(0, layout.endRecord) + wide + locator + end;
+}
+
 std::string JunkInFront() {
     return std::string(1000, 'J') + Intact();
 }
@@ -88,6 +123,8 @@ TEST(TarnwickCliDiagnosis, SaysWhatIsWrongWithEachArchiveInEveryMode) {
         std::vector<std::string> messages;
     } cases[] = {
         {"intact", Intact, {}, {}},
+        {"comment", WithComment, {}, {}},
+        {"zip64 end", WithZip64EndRecord, {}, {}},
         {"junk",
          JunkInFront,
          {"bytes_before_first_header"},
