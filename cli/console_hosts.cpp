@@ -49,7 +49,8 @@ void ConsoleAnalysisHost::AppendRows(int, std::span<const EntryRow> rows) {
 }
 
 void ConsoleAnalysisHost::SetProgress(int percent) {
-    progress_.Show("Scanning " + std::to_string(number_) + "/" + std::to_string(count_) + "  " +
+    progress_.Show("Scanning " + std::to_string(number_) + "/" + std::to_string(count_) + " " +
+                   EscapeControls(result_.path.filename().native()) + "  " +
                    std::to_string(percent) + "%");
 }
 
@@ -143,6 +144,8 @@ void ConsoleSaveHost::FinishArchive() {
 }
 
 void ConsoleSaveHost::Redraw() {
+    // The bars are set before the first archive is named.
+    if (!saving_) return;
     progress_.Show((opened_ ? doing_ : std::string("Scanning")) + " " + std::to_string(number_) +
                    "/" + std::to_string(count_) + " " + archiveName_ + "  " +
                    std::to_string(current_) + "%  overall " + std::to_string(overall_) + "%");
