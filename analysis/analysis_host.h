@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "analysis/entry_row.h"
+#include "engine/extraction/archive_structure.h"
 
 namespace kelvaro {
 
@@ -31,6 +32,9 @@ class AnalysisHost {
     virtual void SetProgress(int percent) = 0;
     // A message box with an OK button; returns when the user has closed it.
     virtual void Message(std::string_view text, std::string_view caption, NoticeIcon icon) = 0;
+    // What the open saw of the archive's records, once it is open and before
+    // its rows come; the dialogs have no use for it.
+    virtual void ArchiveOpened(const ArchiveStructure& /*structure*/) {}
     // Raises the analysis-finished flags and has the dialog repainted. Not called
     // when the worker was stopped.
     virtual void Finished() = 0;

@@ -134,6 +134,7 @@ AnalysisWorker::Outcome AnalysisWorker::ListEntries(const std::filesystem::path&
         return Outcome::FinishedWithProgress;
     }
 
+    host_.ArchiveOpened(archive_.Structure());
     const int base = bar_;
     const std::size_t count = archive_.EntryCount();
     listed_ = 0;

@@ -28,8 +28,10 @@ ExitStatus Graver(ExitStatus first, ExitStatus second) noexcept {
 
 ExitStatus ArchiveResult::Status(bool saving) const {
     if (!problem.empty()) return ExitStatus::ArchiveFailed;
-    if (!saving)
-        return listedEntries.value_or(0) > 0 ? ExitStatus::Success : ExitStatus::ArchiveFailed;
+    if (!saving) {
+        if (listedEntries.value_or(0) == 0) return ExitStatus::ArchiveFailed;
+        return diagnosis.empty() ? ExitStatus::Success : ExitStatus::NotVerified;
+    }
     if (!saveError.empty()) return ExitStatus::NotVerified;
     if (!saved || entries.empty()) return ExitStatus::ArchiveFailed;
     const bool allVerified =

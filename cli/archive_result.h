@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/diagnosis.h"
 #include "engine/extraction/extraction_outcome.h"
 #include "engine/records/file_header.h"
 #include "engine/storage/byte_range.h"
@@ -14,7 +15,7 @@ namespace kelvaro::cli {
 
 // The exit statuses of tarnwick-cli.
 enum class ExitStatus : int {
-    Success = 0,        // every entry of every archive was written and verified (or listed)
+    Success = 0,        // every entry of every archive was verified (or listed, undamaged)
     ArchiveFailed = 1,  // an archive was missing, unreadable or yielded no entry
     UsageError = 2,     // the command line or one of its values is wrong; nothing was done
     NotVerified = 3,    // an entry was not written whole and verified
@@ -48,12 +49,15 @@ struct ArchiveResult {
     std::string saveError;
     // The stretches of the archive that the save could not read.
     std::vector<ByteRange> unreadable;
+    // What is wrong with the archive's records, once it was opened.
+    std::vector<Finding> diagnosis;
 
     // How this archive alone ends the run: with a save, by the outcomes of its
     // entries (no entry at all is a failure, an archive the save could not
     // write is NotVerified: what it holds is not saved) and whether all of it
     // could be read, since an unreadable stretch may have held more; with a
-    // listing only, by whether it listed any entry.
+    // listing only, which decodes nothing, by whether it listed any entry and
+    // showed no damage.
     ExitStatus Status(bool saving) const;
 };
 

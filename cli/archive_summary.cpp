@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "cli/entry_selection.h"
 #include "cli/terminal_text.h"
 
 namespace kelvaro::cli {
@@ -24,7 +25,9 @@ void WriteSaveSummary(std::ostream& out, const ArchiveResult& result) {
             << ": not saved: " << EscapeControls(result.saveError) << '\n';
         return;
     }
-    out << EscapeControls(result.path.native()) << ": " << EntriesText(result.entries.size());
+    out << EscapeControls(result.path.native()) << ": " << EntriesText(result.entries.size())
+        << (result.folder.empty() ? " tested"
+                                  : " saved into " + EscapeControls(result.folder.native()));
     const char* separator = ": ";
     for (const auto& [kind, count] : counts) {
         out << separator << count << ' ' << OutcomeName(kind);
@@ -33,17 +36,32 @@ void WriteSaveSummary(std::ostream& out, const ArchiveResult& result) {
     out << '\n';
     for (const auto& entry : result.entries) {
         if (entry.outcome.IsVerified()) continue;
-        out << "  " << EscapeControls(entry.header.fileName) << ": "
+        out << "  " << EscapeControls(SlashSeparated(entry.header.fileName)) << ": "
             << EscapeControls(DescribeOutcome(entry.outcome)) << '\n';
     }
     for (const ByteRange& range : result.unreadable) {
         out << "  unreadable: bytes " << range.begin << '-' << range.end << " of the archive\n";
+    }
+    WriteDiagnosis(out, result);
+}
+
+void WriteDiagnosis(std::ostream& out, const ArchiveResult& result) {
+    for (const Finding& finding : result.diagnosis)
+        out << "  " << EscapeControls(finding.message) << '\n';
+}
+
+void WriteUnmatched(std::ostream& out, const ArchiveResult& result,
+                    const std::vector<std::string>& patterns) {
+    for (const std::string& pattern : patterns) {
+        out << "tarnwick-cli: " << EscapeControls(result.path.native())
+            << ": no entry matches --only \"" << EscapeControls(pattern) << "\"\n";
     }
 }
 
 void WriteListingSummary(std::ostream& out, const ArchiveResult& result) {
     out << EscapeControls(result.path.native()) << ": "
         << EntriesText(static_cast<std::size_t>(result.listedEntries.value_or(0))) << " listed\n";
+    WriteDiagnosis(out, result);
 }
 
 }  // namespace kelvaro::cli

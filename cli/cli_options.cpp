@@ -1,10 +1,13 @@
 #include "cli/cli_options.h"
 
 #include <CLI/CLI.hpp>
-#include <map>
+#include <cctype>
+#include <iostream>
+#include <memory>
 #include <string>
 
 #include "cli/archive_result.h"
+#include "cli/help_formatter.h"
 #include "cli/terminal_text.h"
 #include "platform/text_codec.h"
 
@@ -13,38 +16,32 @@ namespace kelvaro::cli {
 namespace {
 
 constexpr const char* kDescription =
-    "tarnwick-cli repairs damaged ZIP archives without trusting their central directory:\n"
-    "it scans each archive for the entries that can still be read, lists them and saves\n"
-    "them as plain files. Every step goes to the activity log (Activity Log.txt in the\n"
-    "LogPath or FilePath folder of MORVE.conf), as in the Tarnwick program.";
+    "Repair damaged ZIP archives: find every entry that can still be read, without\n"
+    "trusting the central directory, and list it, test it or save it as a plain file\n"
+    "checked against its CRC-32.";
 
 constexpr const char* kFooter =
-    "--list analyses each archive as the preview does and prints one line per listed\n"
-    "entry, tab-separated: name (with \\ separators),\n"
-    "uncompressed size, compressed size, compression ratio, modification time and CRC-32.\n"
-    "--dest saves all entries of every archive as Save All does, each into a new folder\n"
-    "DIR/QX_Recovered_Zip  d-m-y  h-m-s (local time; \" (2)\", \" (3)\"... follow when\n"
-    "that folder exists), and checks every file written\n"
-    "against its CRC-32. After each archive, standard error gets a summary\n"
-    "(\"archive.zip: 41 entries: 38 verified, 2 CRC mismatch, 1 cut short\") and one\n"
-    "line per entry that was not verified; --report FILE writes all of it as JSON.\n"
-    "--salvage (or Salvage=1 in MORVE.conf) decodes a damaged deflated entry past its\n"
-    "damage: the bytes that cannot be known become ? placeholders, and the entry is\n"
-    "reported as salvaged, never as verified.\n"
-    "Messages go to standard error; progress too, when it is a terminal. Control\n"
-    "characters in names and paths are printed as escapes (\\x1b, \\u009b).\n"
-    "Without --list and --dest the archives are listed.\n"
-    "Files are written under NAME.tarnwick-partial and renamed when their entry ends;\n"
-    "two names that map to one path keep a file each (\" (2)\" before the extension).\n"
-    "Writing keeps 1 GiB or 5% of the destination free; an entry without sizes stops\n"
-    "at 1,000 times its compressed size and 1 GiB (--no-expansion-limit, or\n"
-    "ExpansionLimit=0 in MORVE.conf, lifts that).\n"
-    "Exit status: 0 when every entry of every archive was written and verified (with\n"
-    "--list alone: when every archive listed an entry); 3 when an entry was not (write\n"
-    "failed, read error, expansion limit, not found, not written...), part of an\n"
-    "archive could not be read or an archive's folder could not be made; 1 when an\n"
-    "archive was missing, unreadable, too small to hold an entry or yielded no entry\n"
-    "(the others are still processed; 1 wins over 3); 2 for a usage error.\n";
+    "Without -l, --names, -t and -d the archives are listed. Listing never decodes:\n"
+    "-t decodes every entry and checks it as a save would, writing nothing.\n"
+    "With -d, a single archive's entries go straight into DIR, where a file they\n"
+    "would replace is refused (\"not created\") unless --overwrite is given; several\n"
+    "archives each go to a new folder named after the archive (DIR/report for\n"
+    "report.zip, \" (2)\", \" (3)\"... when that name is taken). DIR and its parents\n"
+    "are made when missing; the summary names the folder.\n"
+    "A --only PATTERN is a shell glob (*, ?, [...]) over the whole name with /\n"
+    "separators, * matching / too; a pattern that names a folder takes what lies in\n"
+    "it. Entries that match no pattern are neither listed nor read.\n"
+    "After each archive, standard error gets a summary (\"report.zip: 41 entries\n"
+    "saved into out/report: 38 verified, 2 CRC mismatch, 1 cut short\"), one line\n"
+    "per entry that was not\n"
+    "verified and one per damage found in the archive's structure (bytes before the\n"
+    "first header, central directory or end record missing or damaged, a file cut\n"
+    "inside an entry, entries found only by the scan). Every step also goes to the\n"
+    "activity log, as in the Tarnwick program.\n"
+    "Exit status: 0 when every entry was verified (a listing: when every archive\n"
+    "listed an entry and showed no damage); 3 when an entry was not, part of an\n"
+    "archive could not be read, or a listed archive is damaged; 1 when an archive is\n"
+    "missing, unreadable or yields no entry (1 wins over 3); 2 for a usage error.\n";
 
 std::string CheckCodePage(const std::string& name) {
     if (platform::IsKnownCodePage(name)) return {};
@@ -53,10 +50,37 @@ std::string CheckCodePage(const std::string& name) {
            "(iconv --list shows them all)";
 }
 
-// Usage errors name what the user typed, which may hold control characters too.
+// Modes are taken in any case, as before.
+std::string CheckMode(std::string& name) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == ModeName(RepairMode::Quick) || name == ModeName(RepairMode::Advance)) return {};
+    return "\"" + name + "\" is not a mode: quick or advance";
+}
+
+std::string CheckNotEmpty(const std::string& value) {
+    return value.empty() ? "empty" : std::string();
+}
+
+// One line, naming the option; what the user typed may hold control characters.
 std::string FailureMessage(const CLI::App*, const CLI::Error& error) {
-    return "tarnwick-cli: " + EscapeControls(error.what()) +
-           "\nRun with --help for more information.\n";
+    std::string text = error.what();
+    if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
+        // "The following argument was not expected: --foo"
+        text = "unknown option " + text.substr(text.find(": ") + 2);
+    } else if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
+        // "--dest: 1 required DIR missing"
+        text = text.substr(0, text.find(':')) + " needs a value";
+    }
+    return "tarnwick-cli: " + EscapeControls(text) + " (--help tells more)\n";
+}
+
+void ApplyMode(const std::string& name, CliOptions& options) {
+    options.mode = name == ModeName(RepairMode::Advance) ? RepairMode::Advance : RepairMode::Quick;
+}
+
+std::optional<int> UsageError(const std::string& text) {
+    std::cerr << "tarnwick-cli: " << EscapeControls(text) << " (--help tells more)\n";
+    return static_cast<int>(ExitStatus::UsageError);
 }
 
 }  // namespace
@@ -67,26 +91,45 @@ const char* ModeName(RepairMode mode) noexcept {
 
 std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& options) {
     CLI::App app{kDescription, "tarnwick-cli"};
+    app.formatter(std::make_shared<HelpFormatter>());
     app.footer(kFooter);
     app.failure_message(FailureMessage);
-    const std::map<std::string, RepairMode> modes = {
-        {ModeName(RepairMode::Quick), RepairMode::Quick},
-        {ModeName(RepairMode::Advance), RepairMode::Advance}};
-    app.add_option("--mode", options.mode,
+    app.set_help_flag("-h,--help", "print this help and exit");
+    app.set_version_flag("--version", std::string("tarnwick-cli ") + KELVARO_VERSION,
+                         "print the version and exit");
+    std::string mode = ModeName(options.mode);
+    app.add_option("-m,--mode", mode,
                    "quick: walk the chain of local headers (default); advance: also read an "
                    "entry at every header any scan finds")
-        ->transform(CLI::CheckedTransformer(modes, CLI::ignore_case))
+        ->check(CLI::Validator(CheckMode, "MODE"))
         ->option_text("quick|advance");
-    app.add_flag("--list", options.list, "print the recoverable entries of each archive");
+    app.add_flag("-l,--list", options.list,
+                 "list each archive's entries: name, sizes, ratio, time and CRC-32 (hex), "
+                 "tab-separated; nothing is decoded");
+    app.add_flag("--names", options.namesOnly, "list the entries' names alone, one a line");
+    auto* test = app.add_flag("-t,--test", options.test,
+                              "decode every entry and check it against its CRC-32, writing "
+                              "nothing");
     auto* destination =
-        app.add_option("--dest", options.destination,
-                       "save every entry of each archive into a new time-stamped folder in DIR "
-                       "(DIR and its parents are created when missing)")
-            ->option_text("DIR");
-    app.add_option("--report", options.report,
-                   "write a JSON report of every entry saved and what became of it")
-        ->option_text("FILE")
+        app.add_option("-d,--dest", options.destination,
+                       "save the entries: one archive's straight into DIR, several each into a "
+                       "new folder DIR/NAME named after the archive")
+            ->option_text("DIR")
+            ->check(CLI::Validator(CheckNotEmpty, "DIR"))
+            ->excludes(test);
+    app.add_flag("--overwrite", options.overwrite,
+                 "let the files saved replace those of the same name in DIR")
         ->needs(destination);
+    app.add_option("--only", options.only,
+                   "only the entries whose name matches the glob (repeatable)")
+        ->option_text("PATTERN")
+        ->allow_extra_args(false)
+        ->check(CLI::Validator(CheckNotEmpty, "PATTERN"));
+    auto* report = app.add_option("--report", options.report,
+                                  "write a JSON report of every entry saved or tested and what "
+                                  "became of it")
+                       ->option_text("FILE")
+                       ->check(CLI::Validator(CheckNotEmpty, "FILE"));
     app.add_option("--code-page", options.codePage,
                    "decode entry names that are not UTF-8 from this code page (an iconv name); "
                    "overrides the CodePage setting")
@@ -98,18 +141,35 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& options) 
     app.add_flag("--no-expansion-limit", options.noExpansionLimit,
                  "let an entry without sizes write more than 1,000 times its compressed size "
                  "and 1 GiB (the free-space reserve still holds)");
+    bool quiet = false;
+    bool verbose = false;
+    auto* quietFlag =
+        app.add_flag("-q,--quiet", quiet, "errors only: nothing for an archive that ended well");
+    app.add_flag("-v,--verbose", verbose, "also name each entry as it is written or tested")
+        ->excludes(quietFlag);
     app.add_option("archives", options.archives, "the ZIP archives to repair")
-        ->required()
         ->option_text("ARCHIVE...");
+    if (argc <= 1) {
+        std::cerr << app.help();
+        return static_cast<int>(ExitStatus::UsageError);
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
         return app.exit(help);
+    } catch (const CLI::CallForVersion& version) {
+        return app.exit(version);
     } catch (const CLI::ParseError& error) {
         app.exit(error);
         return static_cast<int>(ExitStatus::UsageError);
     }
-    if (!options.list && !options.destination) options.list = true;
+    if (options.archives.empty()) return UsageError("no archive given");
+    if (report->count() > 0 && !options.Decodes())
+        return UsageError("--report needs --dest or --test");
+    ApplyMode(mode, options);
+    options.verbosity = quiet ? Verbosity::Quiet : verbose ? Verbosity::Verbose : Verbosity::Normal;
+    if (options.namesOnly) options.list = true;
+    if (!options.list && !options.Decodes()) options.list = true;
     return std::nullopt;
 }
 

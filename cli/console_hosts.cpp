@@ -1,5 +1,7 @@
 #include "cli/console_hosts.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <iostream>
 
 #include "cli/archive_summary.h"
@@ -7,29 +9,53 @@
 
 namespace kelvaro::cli {
 
-ConsoleAnalysisHost::ConsoleAnalysisHost(ProgressLine& progress,
-                                         const std::filesystem::path& archive, int archiveNumber,
-                                         int archiveCount)
+namespace {
+
+// The row's CRC-32 is the preview's decimal text; listings give it in hex.
+std::string HexCrc(std::uint32_t crc) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(crc));
+    return text;
+}
+
+}  // namespace
+
+ConsoleAnalysisHost::ConsoleAnalysisHost(ProgressLine& progress, ArchiveResult& result,
+                                         int archiveNumber, int archiveCount,
+                                         EntrySelection& selection, bool namesOnly)
     : progress_(progress),
-      archive_(EscapeControls(archive.native())),
+      result_(result),
+      archive_(EscapeControls(result.path.native())),
       number_(archiveNumber),
-      count_(archiveCount) {}
+      count_(archiveCount),
+      selection_(selection),
+      namesOnly_(namesOnly) {}
 
 void ConsoleAnalysisHost::AppendRows(int, std::span<const EntryRow> rows) {
     progress_.Clear();
     for (const auto& row : rows) {
-        const auto texts = row.Texts();
-        for (std::size_t column = 0; column < texts.size(); ++column)
-            std::cout << (column ? "\t" : "") << EscapeControls(texts[column]);
+        if (!selection_.Picks(row.name)) continue;
+        std::cout << EscapeControls(SlashSeparated(row.name));
+        if (!namesOnly_) {
+            // Sizes, ratio and time, as the preview shows them.
+            for (std::size_t column = 1; column <= 4; ++column)
+                std::cout << '\t' << EscapeControls(row.Text(column));
+            std::cout << '\t' << HexCrc(row.crc32);
+        }
         std::cout << '\n';
+        ++rows_;
     }
     std::cout.flush();
-    rows_ += static_cast<int>(rows.size());
 }
 
 void ConsoleAnalysisHost::SetProgress(int percent) {
-    progress_.Show("Analysing " + std::to_string(number_) + "/" + std::to_string(count_) + "  " +
+    progress_.Show("Scanning " + std::to_string(number_) + "/" + std::to_string(count_) + " " +
+                   EscapeControls(result_.path.filename().native()) + "  " +
                    std::to_string(percent) + "%");
+}
+
+void ConsoleAnalysisHost::ArchiveOpened(const ArchiveStructure& structure) {
+    result_.diagnosis = Diagnose(structure);
 }
 
 void ConsoleAnalysisHost::Message(std::string_view text, std::string_view, NoticeIcon) {
@@ -37,16 +63,24 @@ void ConsoleAnalysisHost::Message(std::string_view text, std::string_view, Notic
     std::cerr << "tarnwick-cli: " << archive_ << ": " << EscapeControls(text) << '\n';
 }
 
-ConsoleSaveHost::ConsoleSaveHost(ProgressLine& progress, std::vector<ArchiveResult*> queue)
-    : progress_(progress), queue_(std::move(queue)) {}
+ConsoleSaveHost::ConsoleSaveHost(ProgressLine& progress, std::vector<ArchiveResult*> queue,
+                                 Verbosity verbosity, EntrySelection& selection, std::string doing)
+    : progress_(progress),
+      queue_(std::move(queue)),
+      verbosity_(verbosity),
+      selection_(selection),
+      doing_(std::move(doing)) {}
 
+// The save moves its bars back at times (its open's passes report from the
+// start again, and the bar stops at 98 until the last entry): the line
+// shows the furthest point reached.
 void ConsoleSaveHost::SetCurrentProgress(int percent) {
-    current_ = percent;
+    current_ = std::max(current_, percent);
     Redraw();
 }
 
 void ConsoleSaveHost::SetOverallProgress(int percent) {
-    overall_ = percent;
+    overall_ = std::max(overall_, percent);
     Redraw();
 }
 
@@ -58,6 +92,8 @@ void ConsoleSaveHost::ShowArchive(const std::filesystem::path& archive) {
         saving_->saved = true;
     }
     archiveName_ = EscapeControls(archive.filename().native());
+    opened_ = false;
+    current_ = 0;
     Redraw();
 }
 
@@ -65,9 +101,21 @@ void ConsoleSaveHost::ShowDestinationFolder(const std::filesystem::path& folder)
     if (saving_) saving_->folder = folder;
 }
 
+void ConsoleSaveHost::ArchiveOpened(const ArchiveStructure& structure) {
+    opened_ = true;
+    if (saving_) saving_->diagnosis = Diagnose(structure);
+}
+
 void ConsoleSaveHost::EntrySaved(std::size_t index, const CFileHeader& entry,
                                  const ExtractionOutcome& outcome) {
-    if (saving_) saving_->entries.push_back({index, entry, outcome});
+    if (!saving_) return;
+    saving_->entries.push_back({index, entry, outcome});
+    if (verbosity_ != Verbosity::Verbose) return;
+    progress_.Clear();
+    const std::filesystem::path& written = outcome.outputPath;
+    std::cerr << "  "
+              << EscapeControls(written.empty() ? SlashSeparated(entry.fileName) : written.native())
+              << ": " << EscapeControls(DescribeOutcome(outcome)) << '\n';
 }
 
 void ConsoleSaveHost::ArchiveNotSaved(const std::string& why) {
@@ -87,14 +135,20 @@ void ConsoleSaveHost::SavingDone() {
 void ConsoleSaveHost::FinishArchive() {
     if (!saving_) return;
     progress_.Clear();
-    WriteSaveSummary(std::cerr, *saving_);
+    const std::vector<std::string> unmatched = selection_.TakeUnmatched();
+    if (verbosity_ != Verbosity::Quiet || saving_->Status(true) != ExitStatus::Success) {
+        WriteUnmatched(std::cerr, *saving_, unmatched);
+        WriteSaveSummary(std::cerr, *saving_);
+    }
     saving_ = nullptr;
 }
 
 void ConsoleSaveHost::Redraw() {
-    progress_.Show("Saving " + std::to_string(number_) + "/" + std::to_string(count_) + " " +
-                   archiveName_ + "  " + std::to_string(current_) + "%  overall " +
-                   std::to_string(overall_) + "%");
+    // The bars are set before the first archive is named.
+    if (!saving_) return;
+    progress_.Show((opened_ ? doing_ : std::string("Scanning")) + " " + std::to_string(number_) +
+                   "/" + std::to_string(count_) + " " + archiveName_ + "  " +
+                   std::to_string(current_) + "%  overall " + std::to_string(overall_) + "%");
 }
 
 }  // namespace kelvaro::cli

@@ -23,6 +23,18 @@ Json RangesJson(std::span<const ByteRange> ranges) {
     return list;
 }
 
+Json DiagnosisJson(std::span<const Finding> findings) {
+    Json list = Json::array();
+    for (const Finding& finding : findings) {
+        Json item = {{"kind", finding.kind}, {"message", finding.message}};
+        if (finding.offset) item["offset"] = *finding.offset;
+        if (finding.count) item["count"] = *finding.count;
+        if (finding.entry) item["entry"] = *finding.entry;
+        list.push_back(std::move(item));
+    }
+    return list;
+}
+
 Json SalvageJson(const ExtractionOutcome& outcome) {
     Json ranges = Json::array();
     for (const DamagedRange& range : outcome.damagedRanges) {
@@ -71,6 +83,7 @@ Json ArchiveJson(const ArchiveResult& result, RepairMode mode) {
     if (!result.problem.empty()) archive["error"] = result.problem;
     if (!result.saveError.empty()) archive["save_error"] = result.saveError;
     if (!result.unreadable.empty()) archive["unreadable"] = RangesJson(result.unreadable);
+    archive["diagnosis"] = DiagnosisJson(result.diagnosis);
     Json entries = Json::array();
     for (const auto& saved : result.entries) entries.push_back(EntryJson(saved));
     archive["entries"] = std::move(entries);

@@ -2,23 +2,31 @@
 
 #include <unistd.h>
 
-#include <cstdio>
+#include <iostream>
 
 namespace kelvaro::cli {
 
-ProgressLine::ProgressLine() : enabled_(::isatty(STDERR_FILENO) == 1) {}
+ProgressLine::ProgressLine(bool shown)
+    : out_(std::cerr),
+      clock_([] { return std::chrono::steady_clock::now(); }),
+      enabled_(shown && ::isatty(STDERR_FILENO) == 1) {}
+
+ProgressLine::ProgressLine(std::ostream& out, Clock clock)
+    : out_(out), clock_(std::move(clock)), enabled_(true) {}
 
 void ProgressLine::Show(const std::string& text) {
     if (!enabled_) return;
-    std::fprintf(stderr, "\r%s\033[K", text.c_str());
-    std::fflush(stderr);
+    const auto now = clock_();
+    if (drawnOnce_ && now - lastDraw_ < kRedrawInterval) return;
+    drawnOnce_ = true;
+    lastDraw_ = now;
+    out_ << '\r' << text << "\033[K" << std::flush;
     shown_ = true;
 }
 
 void ProgressLine::Clear() {
     if (!shown_) return;
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
+    out_ << "\r\033[K" << std::flush;
     shown_ = false;
 }
 

@@ -11,6 +11,7 @@
 #include "analysis/run_state.h"
 #include "cli/archive_summary.h"
 #include "cli/console_hosts.h"
+#include "cli/entry_selection.h"
 #include "cli/json_report.h"
 #include "cli/terminal_text.h"
 #include "engine/records/zip_format.h"
@@ -86,23 +87,51 @@ void PrepareRun(const CliOptions& options, Run& run) {
     SetRepairMode(options.mode);
 }
 
-void ListAll(const Run& run, CZipArchive& archive, ProgressLine& progress, bool saving) {
+void ListAll(const Run& run, const CliOptions& options, CZipArchive& archive,
+             ProgressLine& progress, EntrySelection& selection) {
     const int count = static_cast<int>(run.queue.size());
     for (int number = 1; number <= count; ++number) {
         ArchiveResult& result = *run.queue[static_cast<std::size_t>(number - 1)];
-        ConsoleAnalysisHost host(progress, result.path, number, count);
+        ConsoleAnalysisHost host(progress, result, number, count, selection, options.namesOnly);
         WorkerControl control;
         AnalysisWorker(host, control, archive).Run();
         result.listedEntries = host.RowCount();
-        if (!saving) WriteListingSummary(std::cerr, result);
+        const std::vector<std::string> unmatched = selection.TakeUnmatched();
+        // The save that follows gives the summary.
+        if (options.Decodes()) continue;
+        if (options.verbosity == Verbosity::Quiet && result.Status(false) == ExitStatus::Success) {
+            continue;
+        }
+        WriteUnmatched(std::cerr, result, unmatched);
+        WriteListingSummary(std::cerr, result);
     }
 }
 
-void SaveAll(const Run& run, CZipArchive& archive, ProgressLine& progress,
-             const fs::path& destination) {
-    ConsoleSaveHost host(progress, run.queue);
+// Where the entries go: nowhere for a test; straight into the destination
+// for the one archive of the command line, as unzip -d does; else a new
+// folder for each archive named after it, so that no archive's files mix
+// with another's.
+SaveRequest RequestFor(const CliOptions& options, EntrySelection& selection) {
+    SaveRequest request = SaveRequest::ForAllArchives(options.destination.value_or(fs::path()));
+    if (options.test) {
+        request.folders = ArchiveFolders::None;
+    } else if (options.archives.size() == 1) {
+        request.folders = ArchiveFolders::Destination;
+    } else {
+        request.folders = ArchiveFolders::NamedAfterArchive;
+    }
+    if (!selection.PicksAll()) {
+        request.selects = [&selection](const std::string& name) { return selection.Picks(name); };
+    }
+    return request;
+}
+
+void SaveAll(const Run& run, const CliOptions& options, CZipArchive& archive,
+             ProgressLine& progress, EntrySelection& selection) {
+    ConsoleSaveHost host(progress, run.queue, options.verbosity, selection,
+                         options.test ? "Testing" : "Saving");
     SaveControl control;
-    SaveWorker(host, control, SaveRequest::ForAllArchives(destination), archive).Run();
+    SaveWorker(host, control, RequestFor(options, selection), archive).Run();
     if (host.Done()) return;
     progress.Clear();
     // The save ends at an archive that vanished since the run began.
@@ -127,7 +156,7 @@ struct ReportFile {
 };
 
 void PrintReportError(const fs::path& path, const platform::FileError& failure) {
-    PrintError("cannot write the report " + path.native() + ": " +
+    PrintError("--report: cannot write the report " + path.native() + ": " +
                std::strerror(failure.ErrorNumber()));
 }
 
@@ -166,7 +195,7 @@ ExitStatus RunRepair(const CliOptions& options) {
         std::error_code error;
         fs::create_directories(*options.destination, error);
         if (error || !fs::is_directory(*options.destination)) {
-            PrintError("cannot make the folder " + options.destination->native() + ": " +
+            PrintError("--dest: cannot make the folder " + options.destination->native() + ": " +
                        (error ? error.message() : "a file of that name stands in the way"));
             return ExitStatus::UsageError;
         }
@@ -179,7 +208,7 @@ ExitStatus RunRepair(const CliOptions& options) {
 
     Run run;
     PrepareRun(options, run);
-    const bool saving = options.destination.has_value();
+    const bool saving = options.Decodes();
     if (!run.queue.empty()) {
         // One facade for the analysis and one for the save, as in the program.
         if (!options.codePage) {
@@ -193,9 +222,12 @@ ExitStatus RunRepair(const CliOptions& options) {
         CZipArchive saveArchive(codePage);
         ApplySalvageSettings(saveArchive, options.salvage);
         ApplyOutputLimitSettings(saveArchive, options.noExpansionLimit);
-        ProgressLine progress;
-        if (options.list) ListAll(run, analysisArchive, progress, saving);
-        if (saving) SaveAll(run, saveArchive, progress, *options.destination);
+        saveArchive.SetExistingFiles(options.overwrite ? CZipArchive::ExistingFiles::Replace
+                                                       : CZipArchive::ExistingFiles::Refuse);
+        ProgressLine progress(options.verbosity != Verbosity::Quiet);
+        EntrySelection selection(options.only);
+        if (options.list) ListAll(run, options, analysisArchive, progress, selection);
+        if (saving) SaveAll(run, options, saveArchive, progress, selection);
     }
 
     ExitStatus status = ExitStatus::Success;

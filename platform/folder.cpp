@@ -80,6 +80,11 @@ File Folder::CreateNewFile(std::string& name) const {
     }
 }
 
+bool Folder::Holds(const std::string& name) const noexcept {
+    struct stat status {};
+    return ::fstatat(fd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 bool Folder::Rename(const std::string& from, const std::string& to, bool replace) const {
     const unsigned flags = replace ? 0 : RENAME_NOREPLACE;
     if (::renameat2(fd_, from.c_str(), fd_, to.c_str(), flags) == 0) return true;

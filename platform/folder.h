@@ -33,6 +33,9 @@ public:
     // to the name used. Nothing that was there is opened or replaced. Throws
     // FileError when no file can be made.
     File CreateNewFile(std::string& name) const;
+    // Whether anything (a file, a folder, a link, even a dangling one) stands
+    // at `name` in this folder.
+    bool Holds(const std::string& name) const noexcept;
     // Gives the entry `from` of this folder the name `to`, in this folder. With
     // replace, a file or link at `to` is replaced (the link itself, never what
     // it points to); without it, anything there makes it return false. Throws

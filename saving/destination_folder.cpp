@@ -6,7 +6,6 @@
 
 #include "platform/file.h"
 #include "platform/filesystem.h"
-#include "platform/numbered_name.h"
 
 namespace kelvaro {
 
@@ -23,13 +22,21 @@ std::filesystem::path DestinationFolderName(const std::filesystem::path& destina
 
 std::filesystem::path MakeDestinationFolder(const std::filesystem::path& destination,
                                             const std::tm& localTime) {
-    const std::filesystem::path first = DestinationFolderName(destination, localTime);
-    std::filesystem::path candidate = first;
+    return MakeNewFolder(DestinationFolderName(destination, localTime));
+}
+
+std::filesystem::path MakeNamedFolder(const std::filesystem::path& destination,
+                                      const std::filesystem::path& archive) {
+    return MakeNewFolder(destination / archive.stem());
+}
+
+std::filesystem::path MakeNewFolder(const std::filesystem::path& path) {
+    std::filesystem::path candidate = path;
     for (std::uint64_t number = 2;; ++number) {
         if (platform::MakeDirectory(candidate)) return candidate;
         if (errno != EEXIST) throw platform::FileError("create folder", candidate, errno);
-        candidate =
-            first.parent_path() / platform::NumberedName(first.filename().string(), number);
+        // A folder has no extension: "report.v2" becomes "report.v2 (2)".
+        candidate = path.native() + " (" + std::to_string(number) + ")";
     }
 }
 

@@ -15,7 +15,8 @@ std::filesystem::path DestinationFolderName(const std::filesystem::path& destina
 
 // Creates a new folder for one archive and returns its path: the folder named
 // above or, when that name is taken already (by anything, even a dangling
-// link), the first of that name followed by " (2)", " (3)", ... that is free.
+// link), the first of that name followed by " (2)", " (3)", ... that is free
+// (MakeNewFolder).
 // Each name is made with one mkdir that fails when the name exists, so an
 // existing folder is never reused: archives saved within the same second get
 // folders of their own, and a folder planted in a shared destination is never
@@ -24,5 +25,14 @@ std::filesystem::path DestinationFolderName(const std::filesystem::path& destina
 // destination): the archive then has no folder, and no other's is lent to it.
 std::filesystem::path MakeDestinationFolder(const std::filesystem::path& destination,
                                             const std::tm& localTime);
+
+// Creates a new folder for the archive in the destination, named after the
+// archive without its extension ("out/report" for report.zip), as above.
+std::filesystem::path MakeNamedFolder(const std::filesystem::path& destination,
+                                      const std::filesystem::path& archive);
+
+// Creates the folder at path or, when that name is taken, the first free one
+// of that name followed by " (2)", " (3)", ...; see MakeDestinationFolder.
+std::filesystem::path MakeNewFolder(const std::filesystem::path& path);
 
 }  // namespace kelvaro

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "engine/extraction/archive_structure.h"
 #include "engine/extraction/extraction_outcome.h"
 #include "engine/records/file_header.h"
 #include "engine/storage/byte_range.h"
@@ -26,6 +27,9 @@ class SaveHost {
     virtual void ShowArchiveNumber(int number) = 0;
     virtual void ShowArchiveCount(int count) = 0;
     virtual void ShowDestinationFolder(const std::filesystem::path& folder) = 0;  // control 1020
+    // What the open saw of the records of the archive being saved, once it
+    // is open and before its entries are written.
+    virtual void ArchiveOpened(const ArchiveStructure& /*structure*/) {}
     // What became of entry `index` of the archive being saved (its name with
     // "\" separators), once its extraction has ended, also when it raised.
     // After the entries written come those the open knew of but could not

@@ -1,6 +1,7 @@
 #include "saving/save_worker.h"
 
 #include <ctime>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +85,7 @@ SaveWorker::SaveWorker(SaveHost& host, SaveControl& control, SaveRequest request
       mirrorsCurrent_(request_.mode == SaveMode::Current || request_.archiveCount == 1) {}
 
 int SaveWorker::Run() {
+    archive_.SetWritesFiles(request_.folders != ArchiveFolders::None);
     LogStep3Block();
     SetOverall(0);
     if (request_.mode == SaveMode::Current) {
@@ -114,10 +116,24 @@ int SaveWorker::Run() {
     return 1;
 }
 
+std::filesystem::path SaveWorker::MakeArchiveFolder(const std::filesystem::path& archivePath) {
+    switch (request_.folders) {
+        case ArchiveFolders::TimeStamped:
+            return MakeDestinationFolder(request_.destination, platform::ToLocalTime(clock_()));
+        case ArchiveFolders::NamedAfterArchive:
+            return MakeNamedFolder(request_.destination, archivePath);
+        case ArchiveFolders::Destination:
+            return request_.destination;
+        case ArchiveFolders::None:
+            break;
+    }
+    return {};
+}
+
 SaveWorker::Outcome SaveWorker::SaveIntoNewFolder(const std::filesystem::path& archivePath) {
     std::filesystem::path folder;
     try {
-        folder = MakeDestinationFolder(request_.destination, platform::ToLocalTime(clock_()));
+        folder = MakeArchiveFolder(archivePath);
     } catch (const platform::FileError& error) {
         // No other archive's folder stands in for it: its files would replace theirs.
         AppendLog("\r\n");
@@ -133,7 +149,8 @@ SaveWorker::Outcome SaveWorker::SaveIntoNewFolder(const std::filesystem::path& a
 SaveWorker::Outcome SaveWorker::SaveArchive(const std::filesystem::path& archivePath,
                                             const std::filesystem::path& folder) {
     AppendLog("\r\n");
-    AppendLog(folder.native());
+    AppendLog(folder.empty() ? "Tested, nothing written :      " + archivePath.native()
+                             : folder.native());
     // An archive that vanished since the run began ends the save: the user
     // sees the dialog stop where it is.
     if (!platform::Exists(archivePath)) return Outcome::Stopped;
@@ -179,6 +196,7 @@ SaveWorker::Outcome SaveWorker::ExtractAll(const std::filesystem::path& archiveP
         return Outcome::Skipped;
     }
 
+    host_.ArchiveOpened(archive_.Structure());
     NotRecovered notRecovered;
     const bool finished = SaveEntries(folder, notRecovered);
     if (finished) ReportUnrecovered(notRecovered);
@@ -191,25 +209,41 @@ SaveWorker::Outcome SaveWorker::ExtractAll(const std::filesystem::path& archiveP
     return Outcome::Saved;
 }
 
+std::vector<std::size_t> SaveWorker::SelectedEntries() const {
+    std::vector<std::size_t> selected;
+    if (!request_.selects) {
+        selected.resize(archive_.EntryCount());
+        std::iota(selected.begin(), selected.end(), std::size_t{0});
+        return selected;
+    }
+    CFileHeader entry;
+    for (std::size_t index = 0; index < archive_.EntryCount(); ++index) {
+        archive_.GetEntryInfo(index, entry);
+        if (Selects(entry.fileName)) selected.push_back(index);
+    }
+    return selected;
+}
+
 bool SaveWorker::SaveEntries(const std::filesystem::path& folder, NotRecovered& notRecovered) {
     const int base = current_;
-    const std::size_t count = archive_.EntryCount();
+    const std::vector<std::size_t> entries = SelectedEntries();
+    const std::size_t count = entries.size();
     const bool current = request_.mode == SaveMode::Current;
-    const auto report = [&](std::size_t index, const ExtractionOutcome& outcome) {
+    const auto report = [&](std::size_t position, const ExtractionOutcome& outcome) {
         CFileHeader entry;
-        archive_.GetEntryInfo(index, entry);
-        host_.EntrySaved(index, entry, outcome);
+        archive_.GetEntryInfo(entries[position], entry);
+        host_.EntrySaved(entries[position], entry, outcome);
         LogIfRenamed(folder, entry.fileName, outcome.outputPath);
         if (!outcome.IsVerified()) notRecovered.emplace_back(entry.fileName, outcome.kind);
     };
-    RunAheadExtraction extraction(archive_, folder, kExtractionBufferSize);
+    RunAheadExtraction extraction(archive_, folder, kExtractionBufferSize, entries);
     for (std::size_t j = 0; j < count; ++j) {
         if (!control_.CheckPoint()) {
             // An entry begun ahead of the stop is finished and told, so that
             // the folder holds no file the user was not told of.
-            std::size_t index = j;
+            std::size_t position = j;
             for (const ExtractionOutcome& outcome : extraction.FinishBegun()) {
-                report(index++, outcome);
+                report(position++, outcome);
             }
             return false;
         }
@@ -218,7 +252,7 @@ bool SaveWorker::SaveEntries(const std::filesystem::path& folder, NotRecovered& 
             SetCurrent(percent);
             SetOverall(percent);
         }
-        const ExtractionOutcome outcome = extraction.Extract(j);
+        const ExtractionOutcome outcome = extraction.Extract(entries[j]);
         report(j, outcome);
         if (!current) {
             const int percent = EntryProgress(j + 1, count, base, j + 1 == count);
@@ -231,14 +265,14 @@ bool SaveWorker::SaveEntries(const std::filesystem::path& folder, NotRecovered& 
             AppendLog("\r\n");
             AppendLog("Destination full, the entries left are not written :      ");
             AppendLog(outcome.detail);
-            std::size_t index = j + 1;
+            std::size_t position = j + 1;
             for (const ExtractionOutcome& begun : extraction.FinishBegun()) {
-                report(index++, begun);
+                report(position++, begun);
             }
             ExtractionOutcome notWritten;
             notWritten.kind = ExtractionOutcome::Kind::NotWritten;
             notWritten.detail = outcome.detail;
-            for (; index < count; ++index) report(index, notWritten);
+            for (; position < count; ++position) report(position, notWritten);
             break;
         }
     }
@@ -248,6 +282,10 @@ bool SaveWorker::SaveEntries(const std::filesystem::path& folder, NotRecovered& 
 void SaveWorker::ReportUnrecovered(NotRecovered& notRecovered) {
     std::size_t index = archive_.EntryCount();
     for (const CZipArchive::Unrecovered& lost : archive_.UnrecoveredEntries()) {
+        if (!Selects(lost.entry.fileName)) {
+            ++index;
+            continue;
+        }
         host_.EntrySaved(index++, lost.entry, lost.outcome);
         notRecovered.emplace_back(lost.entry.fileName, lost.outcome.kind);
     }

@@ -15,9 +15,11 @@
 
 namespace kelvaro {
 
-// Saves every entry of the requested archives into one new time-stamped folder
-// each (MakeDestinationFolder), finding the entries afresh on the save facade
-// under the run's repair mode. Logs the Step 3 block, each folder and, after
+// Saves every entry the request selects of the requested archives into the
+// folders it asks for (by default one new time-stamped folder each:
+// MakeDestinationFolder), or only decodes and checks them when it asks for no
+// folder, finding the entries afresh on the save facade under the run's
+// repair mode. Logs the Step 3 block, each folder and, after
 // an archive's entries, one line for each entry that was not recovered whole
 // (those the open knew of but could not read among them) and one for each
 // stretch of the archive that could not be read; moves the dialog's bars and texts, and honours pause, hold and stop at the
@@ -56,6 +58,14 @@ class SaveWorker {
     // Makes the archive's own folder and saves into it; an archive that
     // cannot have one is logged, told to the host and passed over.
     Outcome SaveIntoNewFolder(const std::filesystem::path& archivePath);
+    // The folder the request names for the archive, made when it is new;
+    // empty when nothing is written.
+    std::filesystem::path MakeArchiveFolder(const std::filesystem::path& archivePath);
+    // The indices of the entries of the open archive that the request selects.
+    std::vector<std::size_t> SelectedEntries() const;
+    bool Selects(const std::string& name) const {
+        return !request_.selects || request_.selects(name);
+    }
     Outcome SaveArchive(const std::filesystem::path& archivePath,
                         const std::filesystem::path& folder);
     Outcome ExtractAll(const std::filesystem::path& archivePath,

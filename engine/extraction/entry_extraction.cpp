@@ -33,15 +33,15 @@ std::string PartialName(const std::string& name) {
 // Ends an entry at a limit of its output; the outcome is set already.
 struct OutputLimitReached {};
 
-// Writes salvaged bytes to the output file and keeps their CRC-32.
+// Writes salvaged bytes to the output and keeps their CRC-32.
 struct FileSink final : SalvageSink {
-    explicit FileSink(platform::File& output) : file(output) {}
+    explicit FileSink(OutputSink& output) : file(output) {}
     void Write(std::span<const std::uint8_t> bytes) override {
         file.Write(bytes.data(), bytes.size());
         crc32 = static_cast<std::uint32_t>(crc32_z(crc32, bytes.data(), bytes.size()));
         written += bytes.size();
     }
-    platform::File& file;
+    OutputSink& file;
     std::uint32_t crc32 = 0;
     std::uint64_t written = 0;
 };
@@ -105,10 +105,11 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
 
     if (!target.relative.has_filename()) {
         if (entry.uncompressedSize != 0) return NotCreated("a folder's name holds data");
+        outcome_.kind = Kind::Verified;
+        if (!writesFiles_) return true;
         try {
             outputFolders_.Get(destinationFolder, target.relative);
             outcome_.outputPath = destinationFolder / target.relative;
-            outcome_.kind = Kind::Verified;
             return true;
         } catch (const platform::FileError& error) {
             return NotCreated(error);
@@ -118,21 +119,18 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
     outcome_.detail = "its local header cannot be read";
     if (!OpenEntry(index)) return false;
     outcome_.detail.clear();
-    platform::File output;
+    std::optional<OutputSink> created;
     try {
-        const std::filesystem::path parent = target.relative.parent_path();
-        const platform::Folder& folder = outputFolders_.Get(destinationFolder, parent);
-        // The data is written under a name of its own and the file gets its
-        // name only when the entry ends, so that a run killed midway leaves
-        // no half-written file under a name that looks whole.
-        std::string partialName = PartialName(target.relative.filename().string());
-        output = folder.CreateNewFile(partialName);
-        pending_ = PendingOutput{&folder, std::move(partialName), destinationFolder / parent,
-                                 target.relative.filename().string(), index};
+        created = CreateOutput(index, destinationFolder, target.relative);
     } catch (const platform::FileError& error) {
         AbandonEntry();
         return NotCreated(error);
     }
+    if (!created) {
+        AbandonEntry();
+        return NotCreated("a file of that name is there already");
+    }
+    OutputSink& output = *created;
     // Whatever ends the entry, even an error raised, the file gets its name.
     const struct NameOnExit {
         CZipArchive& archive;
@@ -150,8 +148,28 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
     }
 }
 
-bool CZipArchive::WriteEntry(const CFileHeader& entry, platform::File& output,
-                             std::size_t bufferSize) {
+std::optional<OutputSink> CZipArchive::CreateOutput(std::size_t index,
+                                                    const std::filesystem::path& destinationFolder,
+                                                    const std::filesystem::path& relative) {
+    if (!writesFiles_) return OutputSink();
+    const std::filesystem::path parent = relative.parent_path();
+    const platform::Folder& folder = outputFolders_.Get(destinationFolder, parent);
+    const std::string name = relative.filename().string();
+    if (existingFiles_ == ExistingFiles::Refuse && folder.Holds(name) &&
+        !outputNames_->WrittenAt(destinationFolder / relative)) {
+        return std::nullopt;
+    }
+    // The data is written under a name of its own and the file gets its
+    // name only when the entry ends, so that a run killed midway leaves
+    // no half-written file under a name that looks whole.
+    std::string partialName = PartialName(name);
+    OutputSink output(folder.CreateNewFile(partialName));
+    pending_ =
+        PendingOutput{&folder, std::move(partialName), destinationFolder / parent, name, index};
+    return output;
+}
+
+bool CZipArchive::WriteEntry(const CFileHeader& entry, OutputSink& output, std::size_t bufferSize) {
     output.TryLockExclusive();
 
     // Kept from entry to entry: a new block for every small file would cost
@@ -189,7 +207,7 @@ bool CZipArchive::WriteEntry(const CFileHeader& entry, platform::File& output,
     return true;
 }
 
-void CZipArchive::KeepWithinLimits(const platform::File& output, std::size_t produced) {
+void CZipArchive::KeepWithinLimits(const OutputSink& output, std::size_t produced) {
     if (produced == 0) return;
     const OutputLimits& limits = outputLimits_;
     if (limits.expansionRatio != 0) {
@@ -231,8 +249,7 @@ void CZipArchive::KeepWithinLimits(const platform::File& output, std::size_t pro
     uncheckedRoom_ = std::min(kSpaceCheckInterval, space->available - reserve - produced);
 }
 
-void CZipArchive::WriteEntryData(platform::File& output, CAutoBuffer& buffer,
-                                 std::size_t bufferSize) {
+void CZipArchive::WriteEntryData(OutputSink& output, CAutoBuffer& buffer, std::size_t bufferSize) {
     for (;;) {
         const std::size_t produced = ReadEntryData(buffer.Data(), bufferSize);
         KeepWithinLimits(output, produced);
@@ -252,7 +269,7 @@ void CZipArchive::WriteEntryData(platform::File& output, CAutoBuffer& buffer,
     outcome_.computedCrc32 = crc ? *crc : info_.crc32;
 }
 
-void CZipArchive::RestartEntryData(platform::File& output) {
+void CZipArchive::RestartEntryData(OutputSink& output) {
     output.Truncate();
     storage_.Seek(static_cast<std::int64_t>(info_.extent.dataStart), CBigFile::Origin::Begin);
     DecompressFailed = false;
@@ -281,7 +298,7 @@ void CZipArchive::StartDecoding(bool fast) {
                                  : std::numeric_limits<std::uint64_t>::max();
 }
 
-void CZipArchive::SalvageIfDamaged(const CFileHeader& entry, platform::File& output) {
+void CZipArchive::SalvageIfDamaged(const CFileHeader& entry, OutputSink& output) {
     if (!salvage_ || entry.method != zip::kMethodDeflated) return;
     if (outcome_.kind != Kind::DamagedData && outcome_.kind != Kind::CrcMismatch &&
         outcome_.kind != Kind::CutShort) {
@@ -387,7 +404,7 @@ std::size_t CZipArchive::ReadEntryData(std::uint8_t* buffer, std::size_t size) {
     return produced;
 }
 
-bool CZipArchive::CloseEntry(platform::File& output) {
+bool CZipArchive::CloseEntry(OutputSink& output) {
     if (!extracting_) return false;
     decoder_.reset();
     const bool timed = output.SetModificationTime(entryTime_);

@@ -31,7 +31,7 @@ bool IsDestinationFull(int errorNumber) {
 
 }  // namespace
 
-void CZipArchive::RecordFileError(const platform::FileError& error, const platform::File& output) {
+void CZipArchive::RecordFileError(const platform::FileError& error, const OutputSink& output) {
     const int number = error.ErrorNumber();
     outcome_.detail = std::strerror(number);
     if (error.Path() == output.Path()) {
@@ -71,9 +71,14 @@ void CZipArchive::NameOutput() noexcept {
         for (std::uint64_t number = 2;; ++number) {
             if (pending.folder->Rename(pending.partialName, name, false)) break;
             // An earlier file of the same name in the archive is replaced, as
-            // its later copy is the one meant; any other file keeps its name.
+            // its later copy is the one meant; a file of another name in the
+            // archive keeps its name, and so does one that was there before
+            // unless the caller asked for it to be replaced.
             const auto earlier = outputNames_->WrittenAt(pending.folderPath / name);
-            if (earlier && SameNameInArchive(*earlier, pending.index)) {
+            const bool replace =
+                earlier ? SameNameInArchive(*earlier, pending.index)
+                        : existingFiles_ == ExistingFiles::Replace && name == pending.name;
+            if (replace) {
                 pending.folder->Rename(pending.partialName, name, true);
                 break;
             }

@@ -1,5 +1,7 @@
 #include "engine/extraction/run_ahead_extraction.h"
 
+#include <algorithm>
+#include <numeric>
 #include <system_error>
 #include <utility>
 
@@ -27,16 +29,30 @@ bool WorthRunningAhead(const CFileHeader& entry, std::uint64_t runAheadSize) {
            !entry.sizesUnknown && entry.compressedSize >= runAheadSize;
 }
 
+std::vector<std::size_t> EveryEntry(const CZipArchive& archive) {
+    std::vector<std::size_t> entries(archive.EntryCount());
+    std::iota(entries.begin(), entries.end(), std::size_t{0});
+    return entries;
+}
+
 }  // namespace
 
 RunAheadExtraction::RunAheadExtraction(CZipArchive& archive,
                                        std::filesystem::path destinationFolder,
                                        std::size_t bufferSize, std::uint64_t runAheadSize)
+    : RunAheadExtraction(archive, std::move(destinationFolder), bufferSize, EveryEntry(archive),
+                         runAheadSize) {}
+
+RunAheadExtraction::RunAheadExtraction(CZipArchive& archive,
+                                       std::filesystem::path destinationFolder,
+                                       std::size_t bufferSize, std::vector<std::size_t> entries,
+                                       std::uint64_t runAheadSize)
     : archive_(archive),
       destinationFolder_(std::move(destinationFolder)),
       bufferSize_(bufferSize),
       runAheadSize_(runAheadSize),
-      schedule_(archive.EntryCount(), [this](std::size_t index) { return Describe(index); }) {
+      entries_(std::move(entries)),
+      schedule_(entries_.size(), [this](std::size_t position) { return Describe(position); }) {
     if (!AnyWorthRunningAhead()) return;
     copy_ = std::make_unique<CZipArchive>();
     copy_->OpenCopyOf(archive_);
@@ -63,12 +79,14 @@ RunAheadExtraction::~RunAheadExtraction() {
 }
 
 ExtractionOutcome RunAheadExtraction::Extract(std::size_t index) {
+    const auto position = static_cast<std::size_t>(
+        std::lower_bound(entries_.begin(), entries_.end(), index) - entries_.begin());
     std::unique_lock lock(mutex_);
-    nextToReturn_ = index + 1;
-    schedule_.Allow(index + 2);
+    nextToReturn_ = position + 1;
+    schedule_.Allow(position + 2);
     for (;;) {
         OfferAhead();
-        if (const auto ended = ended_.find(index); ended != ended_.end()) {
+        if (const auto ended = ended_.find(position); ended != ended_.end()) {
             ExtractionOutcome outcome = std::move(ended->second);
             ended_.erase(ended);
             return outcome;
@@ -104,17 +122,17 @@ void RunAheadExtraction::OfferAhead() {
 }
 
 void RunAheadExtraction::Run(std::unique_lock<std::mutex>& lock, CZipArchive& archive,
-                             std::size_t index) {
+                             std::size_t position) {
     lock.unlock();
     try {
-        archive.ExtractEntry(index, destinationFolder_, bufferSize_);
+        archive.ExtractEntry(entries_[position], destinationFolder_, bufferSize_);
     } catch (...) {
         // A damaged entry keeps what was written of it; its outcome says so.
     }
     ExtractionOutcome outcome = archive.LastOutcome();
     lock.lock();
-    ended_.emplace(index, std::move(outcome));
-    schedule_.Finished(index);
+    ended_.emplace(position, std::move(outcome));
+    schedule_.Finished(position);
     changed_.notify_all();
 }
 
@@ -123,18 +141,18 @@ void RunAheadExtraction::RunAhead() {
     for (;;) {
         changed_.wait(lock, [this] { return closing_ || handedOver_; });
         if (closing_) return;
-        std::optional<std::size_t> index = std::exchange(handedOver_, std::nullopt);
-        while (index) {
-            Run(lock, *copy_, *index);
-            index = schedule_.Begin(RunAheadSchedule::Thread::Ahead);
+        std::optional<std::size_t> position = std::exchange(handedOver_, std::nullopt);
+        while (position) {
+            Run(lock, *copy_, *position);
+            position = schedule_.Begin(RunAheadSchedule::Thread::Ahead);
         }
         aheadBusy_ = false;
     }
 }
 
-RunAheadSchedule::Entry RunAheadExtraction::Describe(std::size_t index) const {
+RunAheadSchedule::Entry RunAheadExtraction::Describe(std::size_t position) const {
     CFileHeader entry;
-    archive_.GetEntryInfo(index, entry);
+    archive_.GetEntryInfo(entries_[position], entry);
     const EntryOutputPath target = RelativeOutputPath(entry.fileName);
     return {target.leavesFolder ? std::filesystem::path() : target.relative,
             WorthRunningAhead(entry, runAheadSize_)};
@@ -142,7 +160,7 @@ RunAheadSchedule::Entry RunAheadExtraction::Describe(std::size_t index) const {
 
 bool RunAheadExtraction::AnyWorthRunningAhead() const {
     CFileHeader entry;
-    for (std::size_t index = 0; index < archive_.EntryCount(); ++index) {
+    for (const std::size_t index : entries_) {
         archive_.GetEntryInfo(index, entry);
         if (WorthRunningAhead(entry, runAheadSize_)) return true;
     }

@@ -34,14 +34,20 @@ public:
     // the fuzzers set it lower, to reach the second thread with small inputs.
     RunAheadExtraction(CZipArchive& archive, std::filesystem::path destinationFolder,
                        std::size_t bufferSize, std::uint64_t runAheadSize = kRunAheadSize);
+    // Writes only the entries named, by their indices in ascending order; the
+    // others are neither written nor read.
+    RunAheadExtraction(CZipArchive& archive, std::filesystem::path destinationFolder,
+                       std::size_t bufferSize, std::vector<std::size_t> entries,
+                       std::uint64_t runAheadSize = kRunAheadSize);
     RunAheadExtraction(const RunAheadExtraction&) = delete;
     RunAheadExtraction& operator=(const RunAheadExtraction&) = delete;
     // Waits for the entry running ahead, if any, to end.
     ~RunAheadExtraction();
 
-    // Writes entry index (0 first, then each next one), or waits for the other
-    // thread to end it, and returns its outcome. From here, the entry after it
-    // may begin ahead. What ExtractEntry raises is caught: the outcome tells.
+    // Writes entry index (the first entry to write, then each next one), or
+    // waits for the other thread to end it, and returns its outcome. From
+    // here, the entry after it may begin ahead. What ExtractEntry raises is
+    // caught: the outcome tells.
     ExtractionOutcome Extract(std::size_t index);
     // Begins no further entry, waits for those begun and returns their
     // outcomes in order, starting with the entry Extract would return next.
@@ -49,14 +55,15 @@ public:
     std::vector<ExtractionOutcome> FinishBegun();
 
 private:
-    RunAheadSchedule::Entry Describe(std::size_t index) const;
+    // The schedule counts the entries to write by their position in entries_.
+    RunAheadSchedule::Entry Describe(std::size_t position) const;
     bool AnyWorthRunningAhead() const;
     // Hands the next entry to the second thread when it is idle and the
     // schedule lets it take one. Called with the lock held.
     void OfferAhead();
-    // Writes the entry with archive and records its outcome. Called with the
-    // lock held; releases it meanwhile.
-    void Run(std::unique_lock<std::mutex>& lock, CZipArchive& archive, std::size_t index);
+    // Writes the entry at position with archive and records its outcome.
+    // Called with the lock held; releases it meanwhile.
+    void Run(std::unique_lock<std::mutex>& lock, CZipArchive& archive, std::size_t position);
     // The second thread: runs the entries handed to it, and those after them
     // that it may take, until closing.
     void RunAhead();
@@ -65,10 +72,11 @@ private:
     const std::filesystem::path destinationFolder_;
     const std::size_t bufferSize_;
     const std::uint64_t runAheadSize_;
+    const std::vector<std::size_t> entries_;  // ascending indices
     std::mutex mutex_;
     std::condition_variable changed_;
     RunAheadSchedule schedule_;
-    std::map<std::size_t, ExtractionOutcome> ended_;  // not returned yet
+    std::map<std::size_t, ExtractionOutcome> ended_;  // by position, not returned yet
     std::size_t nextToReturn_ = 0;
     bool closing_ = false;
     std::optional<std::size_t> handedOver_;  // to the second thread, not taken yet

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/records/zip_format.h"
+
 namespace kelvaro {
 
 CZipArchive::CZipArchive(const std::string& codePage)
@@ -30,6 +32,8 @@ void CZipArchive::OpenCopyOf(const CZipArchive& other) {
     fastInflate_ = other.fastInflate_;
     salvage_ = other.salvage_;
     placeholder_ = other.placeholder_;
+    writesFiles_ = other.writesFiles_;
+    existingFiles_ = other.existingFiles_;
     outputNames_ = other.outputNames_;
 }
 
@@ -62,6 +66,41 @@ std::vector<CZipArchive::Unrecovered> CZipArchive::UnrecoveredEntries() const {
         }
     }
     return entries;
+}
+
+ArchiveStructure CZipArchive::Structure() const {
+    ArchiveStructure structure;
+    structure.length = storage_.Length();
+    structure.found = centralDir_.Structure();
+    structure.entries = EntryCount();
+    for (const UnrecoveredEntry& lost : centralDir_.Unrecovered()) {
+        if (lost.why == UnrecoveredEntry::Why::NotFound) {
+            ++structure.notFound;
+            continue;
+        }
+        CFileHeader entry = lost.header;
+        UseBackslashes(entry);
+        structure.cut = ArchiveStructure::Cut{structure.length, entry.fileName, true};
+    }
+    if (structure.cut) return structure;
+    // The entry whose data, by its sizes, runs past the end of the file; the
+    // last such one holds the end (an earlier one's sizes are wrong instead).
+    std::optional<std::size_t> cutEntry;
+    for (std::size_t index = 0; index < EntryCount(); ++index) {
+        const CFileHeader& entry = centralDir_[index];
+        if (entry.sizesUnknown) continue;
+        const std::uint64_t dataStart = entry.localHeaderOffset + zip::kLocalHeaderSize +
+                                        entry.fileNameLength + entry.extraFieldLength;
+        if (zip::SaturatingAdd(dataStart, entry.compressedSize) <= structure.length) continue;
+        if (!cutEntry || centralDir_[*cutEntry].localHeaderOffset < entry.localHeaderOffset)
+            cutEntry = index;
+    }
+    if (cutEntry) {
+        CFileHeader entry;
+        GetEntryInfo(*cutEntry, entry);
+        structure.cut = ArchiveStructure::Cut{structure.length, entry.fileName, false};
+    }
+    return structure;
 }
 
 void CZipArchive::CloseArchive(bool /*discard*/) noexcept {

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "engine/decoders/entry_decoder.h"
+#include "engine/extraction/archive_structure.h"
 #include "engine/extraction/extraction_outcome.h"
 #include "engine/extraction/output_folders.h"
 #include "engine/extraction/output_limits.h"
 #include "engine/extraction/output_names.h"
+#include "engine/extraction/output_sink.h"
 #include "engine/records/entry_name_decoder.h"
 #include "engine/records/file_header.h"
 #include "engine/records/zip_exception.h"
@@ -99,6 +101,9 @@ public:
     const std::vector<ByteRange>& UnreadableRanges() const noexcept {
         return centralDir_.Unreadable();
     }
+    // What the open saw of the archive's records beside its entries, and
+    // where the file ends inside an entry, if it does. Reads nothing.
+    ArchiveStructure Structure() const;
     // Writes the entry under destinationFolder at its relative path, as much
     // of its data as decodes, and records what became of it (LastOutcome).
     // Nothing beneath destinationFolder is reached through a symbolic link.
@@ -137,6 +142,18 @@ public:
         salvage_ = on;
         placeholder_ = placeholder;
     }
+    // Whether ExtractEntry writes files (on until switched off). Off, the
+    // archive is only tested: every entry is decoded and checked exactly as
+    // it would be written, within the same limits, and nothing is made, no
+    // folder and no file; outcomes name no outputPath.
+    void SetWritesFiles(bool on) { writesFiles_ = on; }
+    // What becomes of a file that stands at an entry's name before the entry
+    // is written, when no entry of the archive wrote it: the entry's file
+    // takes the first free numbered name beside it (the default), the entry
+    // is not created (NotCreated), or the file is replaced (a link there is
+    // replaced itself, never what it points to).
+    enum class ExistingFiles { KeepBeside, Refuse, Replace };
+    void SetExistingFiles(ExistingFiles policy) { existingFiles_ = policy; }
     // Forgets the entries and closes the file, abandoning an entry left open.
     void CloseArchive(bool discard) noexcept;
 
@@ -150,29 +167,35 @@ private:
     std::size_t ReadEntryData(std::uint8_t* buffer, std::size_t size);
     // Sets the file's time, closes it and ends the entry (checking its data
     // descriptor).
-    bool CloseEntry(platform::File& output);
+    bool CloseEntry(OutputSink& output);
     void AbandonEntry() noexcept;
 
     // The decoding loop of an opened entry, into the output file.
-    void WriteEntryData(platform::File& output, CAutoBuffer& buffer, std::size_t bufferSize);
+    void WriteEntryData(OutputSink& output, CAutoBuffer& buffer, std::size_t bufferSize);
     // Empties the output and starts the entry's data again, with its own decoder.
-    void RestartEntryData(platform::File& output);
+    void RestartEntryData(OutputSink& output);
     void StartDecoding(bool fast);
     // Writes the opened entry's data into output and decides its outcome.
-    bool WriteEntry(const CFileHeader& entry, platform::File& output, std::size_t bufferSize);
+    bool WriteEntry(const CFileHeader& entry, OutputSink& output, std::size_t bufferSize);
+    // Makes the file an entry's data is written to, under its partial name;
+    // a sink that writes nothing when the archive is only tested. Nothing
+    // when a file there already is refused (ExistingFiles::Refuse).
+    std::optional<OutputSink> CreateOutput(std::size_t index,
+                                           const std::filesystem::path& destinationFolder,
+                                           const std::filesystem::path& relative);
     // Ends the outcome of an entry whose reading or writing failed.
-    void RecordFileError(const platform::FileError& error, const platform::File& output);
+    void RecordFileError(const platform::FileError& error, const OutputSink& output);
     ByteRange UnreadableStretch();
     // Gives the file being written its own name (see ExtractEntry).
     void NameOutput() noexcept;
     // Before produced more bytes are written: stops the entry (raising
     // OutputLimitReached, its outcome set) when they would pass a limit.
-    void KeepWithinLimits(const platform::File& output, std::size_t produced);
+    void KeepWithinLimits(const OutputSink& output, std::size_t produced);
     // Whether entries a and b have the same name in the archive, byte for byte.
     bool SameNameInArchive(std::size_t a, std::size_t b);
     // With salvage on, rewrites the output of a deflated entry whose outcome
     // says it is damaged, when salvage finds where; see SetSalvage.
-    void SalvageIfDamaged(const CFileHeader& entry, platform::File& output);
+    void SalvageIfDamaged(const CFileHeader& entry, OutputSink& output);
     bool Skip(std::string why);
     bool NotCreated(std::string why);
     bool NotCreated(const platform::FileError& error);
@@ -194,6 +217,8 @@ private:
     bool fastInflate_ = true;
     bool salvage_ = false;
     std::uint8_t placeholder_ = '?';
+    bool writesFiles_ = true;
+    ExistingFiles existingFiles_ = ExistingFiles::KeepBeside;
     std::size_t opened_ = 0;
     bool untilStreamEnd_ = false;
     std::time_t entryTime_ = 0;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/records/zip_exception.h"
+#include "engine/scan/end_record.h"
 #include "engine/scan/recovery_scan.h"
 #include "engine/scan/repair_state.h"
 #include "engine/scan/scan_reader.h"
@@ -23,6 +24,10 @@ std::uint16_t CorrectedExtraLength(std::uint16_t length) {
 void CCentralDir::Read(const OpenProgressListener& listener) {
     ScanReader reader(storage_.File(), storage_.Path());
     RecoveryScan(reader, names_, listener, found_).Run(CurrentRepairMode());
+    // A reader of its own: what it cannot read of the tail is no stretch the
+    // open passed over.
+    ScanReader tail(storage_.File(), storage_.Path());
+    found_.structure.endRecord = FindEndRecord(tail);
 }
 
 void CCentralDir::Clear() noexcept {
@@ -30,6 +35,7 @@ void CCentralDir::Clear() noexcept {
     found_.entries.shrink_to_fit();
     found_.unrecovered.clear();
     found_.unreadable.clear();
+    found_.structure = {};
 }
 
 CCentralDir::DataExtent CCentralDir::OpenFile(std::size_t index) {

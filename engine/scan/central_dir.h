@@ -42,6 +42,8 @@ public:
     const std::vector<UnrecoveredEntry>& Unrecovered() const noexcept { return found_.unrecovered; }
     // The stretches of the archive that the scan could not read.
     const std::vector<ByteRange>& Unreadable() const noexcept { return found_.unreadable; }
+    // What the scan saw of the archive's records beside the entries.
+    const StructureFindings& Structure() const noexcept { return found_.structure; }
 
     // Reads the entry's local header afresh and leaves the storage at the start
     // of its data. Raises bad archive for a header or extra field cut by the

@@ -92,6 +92,8 @@ void RecoveryScan::RunAdvance() {
 
 std::uint64_t RecoveryScan::FindWholeLocalHeader() {
     const std::uint64_t found = reader_.Find(position_, length_, zip::kLocalHeaderSignature);
+    std::optional<std::uint64_t>& first = findings_.structure.firstLocalHeader;
+    if (!first && found < length_) first = found;
     // A header whose fixed part is cut by the end of the file is where a cut
     // download ends: the scan ends there as at the end of the file, keeping
     // what it found. Any later signature would be cut too.
@@ -162,6 +164,7 @@ void RecoveryScan::CentralOffsetScan() {
 void RecoveryScan::AccountForCentralRecords() {
     EntryLookup lookup(table_, length_);
     std::optional<CFileHeader> cutEntry;
+    std::vector<bool> named(table_.size(), false);
     for (CentralRecord& record : centralRecords_) {
         auto index = lookup.FindAtPosition(record);
         if (!index) {
@@ -170,6 +173,7 @@ void RecoveryScan::AccountForCentralRecords() {
         }
         if (index) {
             TakeCentralSizes(table_[*index], record.header);
+            if (*index < named.size()) named[*index] = true;
             continue;
         }
         if (mode_ == RepairMode::Advance && ReadNamedEntry(record.header)) {
@@ -184,6 +188,8 @@ void RecoveryScan::AccountForCentralRecords() {
             {std::move(record.header), UnrecoveredEntry::Why::NotFound});
     }
     centralRecords_.clear();
+    findings_.structure.entriesWithoutCentralHeader =
+        static_cast<std::size_t>(std::count(named.begin(), named.end(), false));
     if (!cutHeader_) return;
     // The bytes of a cut header after its signature are not all there: unless
     // a central record tells the entry, only its position is known.
@@ -267,6 +273,9 @@ void RecoveryScan::LocalOffsetRead(std::uint64_t position) {
 void RecoveryScan::CentralRecordRead(std::uint64_t position) {
     std::array<std::uint8_t, zip::kCentralHeaderSize> header{};
     reader_.ReadRecord(position, header);
+    StructureFindings& structure = findings_.structure;
+    ++structure.centralHeaders;
+    if (!structure.firstCentralHeader) structure.firstCentralHeader = position;
     const std::uint8_t* h = header.data();
     CentralRecord& record = centralRecords_.emplace_back();
     CFileHeader& entry = record.header;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/records/file_header.h"
@@ -22,6 +24,26 @@ struct UnrecoveredEntry {
     bool operator==(const UnrecoveredEntry&) const = default;
 };
 
+// The end of central directory record (or the Zip64 one in its place).
+struct EndRecord {
+    std::uint64_t position = 0;
+    std::uint64_t entries = 0;      // the central directory's entries, as it counts them
+    std::uint64_t centralSize = 0;  // the central directory's bytes, as it gives them
+};
+
+// What one reading saw of the archive's own records beside its entries: what
+// a diagnosis of the damage needs, and nothing the entries depend on.
+struct StructureFindings {
+    // Where the scan found the first local header signature.
+    std::optional<std::uint64_t> firstLocalHeader;
+    // The central headers read, and where the first of them is.
+    std::size_t centralHeaders = 0;
+    std::optional<std::uint64_t> firstCentralHeader;
+    // Entries of the table that no central header names.
+    std::size_t entriesWithoutCentralHeader = 0;
+    std::optional<EndRecord> endRecord;
+};
+
 // What one reading of an archive found.
 struct ScanFindings {
     // The entry table.
@@ -31,6 +53,7 @@ struct ScanFindings {
     std::vector<UnrecoveredEntry> unrecovered;
     // The stretches of the file that could not be read, sorted and merged.
     std::vector<ByteRange> unreadable;
+    StructureFindings structure;
 };
 
 }  // namespace kelvaro

@@ -14,13 +14,6 @@ namespace fs = std::filesystem;
 // Each run reads or writes several GiB.
 constexpr int kRunSeconds = 3600;
 
-fs::path OnlyFolderIn(const fs::path& destination) {
-    std::vector<fs::path> folders;
-    for (const auto& item : fs::directory_iterator(destination)) folders.push_back(item.path());
-    EXPECT_EQ(folders.size(), 1u);
-    return folders.empty() ? fs::path() : folders[0];
-}
-
 TEST(TarnwickCliLarge, RecoversEveryEntryOfAnArchiveBeyond4GiB) {
     InstalledSettings install;
     const fs::path archive = install.Dir() / "large.zip";
@@ -37,13 +30,13 @@ TEST(TarnwickCliLarge, RecoversEveryEntryOfAnArchiveBeyond4GiB) {
 
     const fs::path out = install.Dir() / "out";
     fs::create_directory(out);
+    // A single archive's entries go straight into the destination.
     const auto saved = RunCli({"--dest", out, archive}, kRunSeconds);
     EXPECT_EQ(saved.status, 0) << saved.err;
-    const fs::path folder = OnlyFolderIn(out);
-    EXPECT_EQ(ReadFile(folder / "after.txt"), LargeArchive::kText);
+    EXPECT_EQ(ReadFile(out / "after.txt"), LargeArchive::kText);
     for (const char* name : {"zeros.bin", "deflated-zeros.bin"}) {
-        EXPECT_EQ(fs::file_size(folder / name), LargeArchive::kZerosSize) << name;
-        EXPECT_EQ(FileCrc32(folder / name), large.zerosCrc) << name;
+        EXPECT_EQ(fs::file_size(out / name), LargeArchive::kZerosSize) << name;
+        EXPECT_EQ(FileCrc32(out / name), large.zerosCrc) << name;
     }
     fs::remove_all(out);
 
@@ -57,7 +50,7 @@ TEST(TarnwickCliLarge, RecoversEveryEntryOfAnArchiveBeyond4GiB) {
                                std::to_string(cut - large.zerosDataStart) + " bytes written\n"),
               std::string::npos)
         << partial.err;
-    EXPECT_EQ(fs::file_size(OnlyFolderIn(out) / "zeros.bin"), cut - large.zerosDataStart);
+    EXPECT_EQ(fs::file_size(out / "zeros.bin"), cut - large.zerosDataStart);
 }
 
 }  // namespace

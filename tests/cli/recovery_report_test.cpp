@@ -141,7 +141,9 @@ const OutcomeCase kCases[] = {
      Input::Bytes,
      Cut,
      3,
-     ": 2 entries: 1 verified, 1 cut short\n  b.bin: cut short, 1000 bytes written\n",
+     ": 2 entries: 1 verified, 1 cut short\n  b.bin: cut short, 1000 bytes written\n"
+     "  central directory missing\n  end record missing\n"
+     "  file cut at offset 1095, inside entry b.bin\n",
      {{"a.txt", "verified"}, {"b.bin", "cut short"}},
      ""},
     {"encrypted",
@@ -170,14 +172,17 @@ const OutcomeCase kCases[] = {
      Input::Bytes,
      SecondSignatureBroken,
      3,
-     ": 3 entries: 2 verified, 1 not found\n  b.bin: not found\n",
+     ": 3 entries: 2 verified, 1 not found\n  b.bin: not found\n"
+     "  central directory names 1 entry that was not found\n",
      {{"a.txt", "verified"}, {"c.txt", "verified"}, {"b.bin", "not found"}},
      ""},
     {"header cut",
      Input::Bytes,
      HeaderCut,
      3,
-     ": 2 entries: 1 verified, 1 cut short\n  : cut short, 0 bytes written\n",
+     ": 2 entries: 1 verified, 1 cut short\n  : cut short, 0 bytes written\n"
+     "  central directory missing\n  end record missing\n"
+     "  file cut at offset 80, inside the local header of an entry\n",
      {{"a.txt", "verified"}, {"", "cut short"}},
      ""},
     {"streamed",
@@ -221,6 +226,13 @@ fs::path MakeInput(const InstalledSettings& install, const OutcomeCase& c) {
     return path;
 }
 
+// The summary of a single archive saved straight into out: the folder
+// follows the count of entries.
+std::string SavedInto(const fs::path& out, const std::string& summary) {
+    const std::size_t counts = std::min(summary.find(": ", 2), summary.find('\n'));
+    return summary.substr(0, counts) + " saved into " + out.native() + summary.substr(counts);
+}
+
 json ReadReport(const fs::path& path) {
     return json::parse(ReadFile(path));
 }
@@ -237,7 +249,7 @@ TEST(TarnwickCliReport, SummarisesReportsAndExitsByWhatBecameOfEachEntry) {
         EXPECT_EQ(result.status, c.status) << result.err;
         if (c.input == Input::Bytes) {
             if (!c.summary.empty()) {
-                EXPECT_EQ(result.err, archive.native() + c.summary);
+                EXPECT_EQ(result.err, archive.native() + SavedInto(out, c.summary));
             }
         } else {
             EXPECT_EQ(result.err, "tarnwick-cli: cannot read " + archive.native() + c.summary);
@@ -255,7 +267,7 @@ TEST(TarnwickCliReport, SummarisesReportsAndExitsByWhatBecameOfEachEntry) {
             continue;
         }
         const fs::path folder = saved["folder"].get<std::string>();
-        EXPECT_EQ(folder.parent_path(), out);
+        EXPECT_EQ(folder, out);
         for (std::size_t i = 0; i < c.entries.size(); ++i) {
             const json& entry = saved["entries"][i];
             SCOPED_TRACE(c.entries[i].first);
@@ -295,7 +307,8 @@ TEST(TarnwickCliReport, NamesTheStretchesOfAnArchiveThatCouldNotBeRead) {
     std::ostringstream summary;
     cli::WriteSaveSummary(summary, result);
     EXPECT_EQ(summary.str(),
-              "a.zip: 1 entry: 1 verified\n  unreadable: bytes 0-4096 of the archive\n"
+              "a.zip: 1 entry saved into out: 1 verified\n"
+              "  unreadable: bytes 0-4096 of the archive\n"
               "  unreadable: bytes 9216-9300 of the archive\n");
     const json report = json::parse(cli::ReportText({&result, 1}, RepairMode::Quick));
     EXPECT_EQ(report["archives"][0]["unreadable"],
@@ -367,7 +380,7 @@ TEST(TarnwickCliReport, AnArchiveThatYieldsNothingSaysSo) {
     const fs::path reportPath = install.Dir() / "report.json";
     const auto result = RunCli({"--dest", install.Dir() / "out", "--report", reportPath, archive});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, archive.native() + ": 0 entries\n");
+    EXPECT_EQ(result.err, archive.native() + SavedInto(install.Dir() / "out", ": 0 entries\n"));
     const json saved = ReadReport(reportPath)["archives"][0];
     EXPECT_FALSE(saved["folder"].is_null());
     EXPECT_TRUE(saved["entries"].empty());

@@ -1,0 +1,84 @@
+#include "cli/diagnosis.h"
+
+#include "cli/entry_selection.h"
+
+namespace kelvaro::cli {
+
+namespace {
+
+std::string Entries(std::uint64_t count) {
+    return std::to_string(count) + (count == 1 ? " entry" : " entries");
+}
+
+Finding CutFinding(const ArchiveStructure::Cut& cut) {
+    const std::string name = SlashSeparated(cut.entryName);
+    std::string where = cut.inHeader ? "inside the local header of " : "inside ";
+    where += name.empty() ? std::string("an entry") : "entry " + name;
+    Finding finding{"file_cut", "file cut at offset " + std::to_string(cut.offset) + ", " + where,
+                    cut.offset, std::nullopt, std::nullopt};
+    if (!name.empty()) finding.entry = name;
+    return finding;
+}
+
+// The end record counts the central directory's entries and bytes; the
+// headers found before it should be those. Offsets are not compared: a
+// prefix (a self-extractor's program) shifts them all without damage.
+std::optional<std::string> EndRecordDisagreement(const StructureFindings& found) {
+    const EndRecord& end = *found.endRecord;
+    if (end.entries != found.centralHeaders) {
+        return "its end record counts " + Entries(end.entries) + ", " +
+               std::to_string(found.centralHeaders) + " central headers were found";
+    }
+    const std::uint64_t first = *found.firstCentralHeader;
+    if (end.position < first || end.position - first != end.centralSize) {
+        return "its end record gives it " + std::to_string(end.centralSize) + " bytes, " +
+               std::to_string(end.position > first ? end.position - first : 0) +
+               " lie between its first header and the end record";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<Finding> Diagnose(const ArchiveStructure& structure) {
+    std::vector<Finding> findings;
+    const StructureFindings& found = structure.found;
+    if (structure.entries == 0 && found.centralHeaders == 0 && !structure.cut) return findings;
+    if (found.firstLocalHeader.value_or(0) > 0) {
+        findings.push_back(
+            {"bytes_before_first_header",
+             std::to_string(*found.firstLocalHeader) + " bytes before the first local header",
+             found.firstLocalHeader, std::nullopt, std::nullopt});
+    }
+    if (found.centralHeaders == 0) {
+        findings.push_back({"central_directory_missing", "central directory missing", std::nullopt,
+                            std::nullopt, std::nullopt});
+    } else if (found.endRecord) {
+        if (const auto why = EndRecordDisagreement(found)) {
+            findings.push_back({"central_directory_damaged", "central directory damaged: " + *why,
+                                std::nullopt, found.endRecord->entries, std::nullopt});
+        }
+    }
+    if (structure.notFound > 0) {
+        findings.push_back({"central_directory_disagrees",
+                            "central directory names " + Entries(structure.notFound) +
+                                (structure.notFound == 1 ? " that was" : " that were") +
+                                " not found",
+                            std::nullopt, structure.notFound, std::nullopt});
+    }
+    if (found.centralHeaders > 0 && found.entriesWithoutCentralHeader > 0) {
+        const std::size_t count = found.entriesWithoutCentralHeader;
+        findings.push_back({"found_only_by_scan",
+                            Entries(count) + " found only by the scan: no central header names " +
+                                (count == 1 ? "it" : "them"),
+                            std::nullopt, count, std::nullopt});
+    }
+    if (!found.endRecord) {
+        findings.push_back(
+            {"end_record_missing", "end record missing", std::nullopt, std::nullopt, std::nullopt});
+    }
+    if (structure.cut) findings.push_back(CutFinding(*structure.cut));
+    return findings;
+}
+
+}  // namespace kelvaro::cli

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/extraction/archive_structure.h"
+
+namespace kelvaro::cli {
+
+// One thing wrong with an archive's structure, as the summary and the report
+// tell it.
+struct Finding {
+    // "bytes_before_first_header", "central_directory_missing",
+    // "central_directory_damaged", "central_directory_disagrees",
+    // "found_only_by_scan", "end_record_missing", "file_cut".
+    std::string kind;
+    std::string message;                  // "central directory missing"
+    std::optional<std::uint64_t> offset;  // bytes before the first header; where the file is cut
+    std::optional<std::uint64_t> count;   // entries the finding concerns
+    std::optional<std::string> entry;     // the entry the file is cut in, "/" separators
+};
+
+// What is wrong with the archive, in the order above; nothing for an archive
+// whose records agree with one another, or one in which nothing was found.
+// Split archives are not read yet, so a missing part is not told.
+std::vector<Finding> Diagnose(const ArchiveStructure& structure);
+
+}  // namespace kelvaro::cli
