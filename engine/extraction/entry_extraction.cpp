@@ -293,7 +293,9 @@ void CZipArchive::SalvageIfDamaged(const CFileHeader& entry, platform::File& out
     // Without data there is nothing to salvage: the outcome stays.
     if (dataLength == 0) return;
     FileRangeSource source(storage_.File(), dataStart, dataLength);
-    SalvageClues clues{.knownDamaged = true, .uncompressedSize = std::nullopt};
+    SalvageClues clues{.knownDamaged = true,
+                       .uncompressedSize = std::nullopt,
+                       .dataCut = dataLength < info_.extent.compressed};
     if (!entry.sizesUnknown) clues.uncompressedSize = entry.uncompressedSize;
     const SalvagePlan plan = PlanSalvage(source, clues);
     // Nothing shows where the fault lies: the file stays as it was written.

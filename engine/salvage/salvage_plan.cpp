@@ -78,7 +78,8 @@ class Planner {
     SalvagePlan Plan(const SalvageClues& clues) {
         std::uint64_t startBit = 0;
         std::vector<WalkedBlock> blocks;
-        WalkResult walk = walker_.Walk(0, WalkSettings{.fromStreamStart = true, .blocks = &blocks});
+        WalkResult walk = walker_.Walk(
+            0, WalkSettings{.fromStreamStart = true, .dataCut = clues.dataCut, .blocks = &blocks});
         if (walk.stop == WalkResult::Stop::StreamEnd && EndsTheData(walk.endBit)) {
             const bool damaged = clues.knownDamaged ||
                                  (clues.uncompressedSize && *clues.uncompressedSize != walk.output);
@@ -106,7 +107,7 @@ class Planner {
                                         tail->length, true, tail->blockBit, tail->headerEnd});
             }
             startBit = *next;
-            walk = walker_.Walk(startBit, WalkSettings{});
+            walk = walker_.Walk(startBit, WalkSettings{.dataCut = clues.dataCut});
         }
     }
 
