@@ -186,6 +186,9 @@ bool DeflateWalker::ReadDynamicHeader() {
 
     const unsigned total = literalCount + distanceCount;
     unsigned filled = 0;
+    constexpr int kWholeCodeSpace = 1 << HuffmanTable::kMaxCodeLength;
+    int literalSpace = kWholeCodeSpace;
+    int distanceSpace = kWholeCodeSpace;
     while (filled < total) {
         const HuffmanTable::Entry entry = codeLengths_.Lookup(reader_.Peek());
         reader_.Skip(entry.length);
@@ -203,8 +206,15 @@ bool DeflateWalker::ReadDynamicHeader() {
             repeat = 11 + reader_.Take(7);
         }
         if (filled + repeat > total) return false;
-        std::fill_n(lengths_.begin() + filled, repeat, value);
-        filled += repeat;
+        // A code that takes more than its space is refused at once: random
+        // bits read as a header mostly fail this way, long before its end.
+        for (const unsigned end = filled + repeat; filled < end; ++filled) {
+            lengths_[filled] = value;
+            if (value == 0) continue;
+            int& left = filled < literalCount ? literalSpace : distanceSpace;
+            left -= kWholeCodeSpace >> value;
+            if (left < 0) return false;
+        }
     }
     if (reader_.PastEnd()) return false;
     if (lengths_[256] == 0) return false;  // a block that cannot end
