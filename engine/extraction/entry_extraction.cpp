@@ -281,7 +281,8 @@ void CZipArchive::StartDecoding(bool fast) {
 }
 
 void CZipArchive::SalvageIfDamaged(const CFileHeader& entry, platform::File& output) {
-    if (!salvage_ || entry.method != zip::kMethodDeflated) return;
+    const bool deflate64 = entry.method == zip::kMethodDeflate64;
+    if (!salvage_ || (entry.method != zip::kMethodDeflated && !deflate64)) return;
     if (outcome_.kind != Kind::DamagedData && outcome_.kind != Kind::CrcMismatch &&
         outcome_.kind != Kind::CutShort) {
         return;
@@ -295,7 +296,8 @@ void CZipArchive::SalvageIfDamaged(const CFileHeader& entry, platform::File& out
     FileRangeSource source(storage_.File(), dataStart, dataLength);
     SalvageClues clues{.knownDamaged = true,
                        .uncompressedSize = std::nullopt,
-                       .dataCut = dataLength < info_.extent.compressed};
+                       .dataCut = dataLength < info_.extent.compressed,
+                       .deflate64 = deflate64};
     if (!entry.sizesUnknown) clues.uncompressedSize = entry.uncompressedSize;
     const SalvagePlan plan = PlanSalvage(source, clues);
     // Nothing shows where the fault lies: the file stays as it was written.
@@ -304,6 +306,7 @@ void CZipArchive::SalvageIfDamaged(const CFileHeader& entry, platform::File& out
     FileSink sink(output);
     SalvageOptions options;
     options.placeholder = placeholder_;
+    options.deflate64 = deflate64;
     if (!entry.sizesUnknown) options.uncompressedSize = entry.uncompressedSize;
     const SalvageReport report = WriteSalvaged(source, plan, options, sink);
     outcome_.kind = Kind::Salvaged;

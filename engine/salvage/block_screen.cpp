@@ -50,13 +50,16 @@ bool CodeLengthCodeComplete(const std::uint8_t* data, std::uint64_t bit) {
 
 // Of the kGroup positions from bit on, those (bit k of the result for bit + k)
 // where a dynamic block may start: its type 2 (header bits 1 and 2 read 0,
-// 1), 5 bits of literal/length count below 30 (bits 4 to 7 not all set) and
-// 5 of distance count below 30 (bits 9 to 12 not all set); tested for all
+// 1), 5 bits of literal/length count below 30 (bits 4 to 7 not all set) and,
+// unless Deflate64's, 5 of distance count below 30 (bits 9 to 12 not all
+// set); tested for all
 // positions at once on the bits of one word. Then its code-length code.
-std::uint64_t DynamicStarts(const std::uint8_t* data, std::uint64_t bit) {
+std::uint64_t DynamicStarts(const std::uint8_t* data, std::uint64_t bit, bool limitDistances) {
     const std::uint64_t w = BitsAt(data, bit);
+    const std::uint64_t tooManyDistances =
+        limitDistances ? (w >> 9) & (w >> 10) & (w >> 11) & (w >> 12) : 0;
     std::uint64_t starts = ~(w >> 1) & (w >> 2) & ~((w >> 4) & (w >> 5) & (w >> 6) & (w >> 7)) &
-                           ~((w >> 9) & (w >> 10) & (w >> 11) & (w >> 12)) & kGroupMask;
+                           ~tooManyDistances & kGroupMask;
     for (std::uint64_t left = starts; left != 0; left &= left - 1) {
         const auto k = static_cast<unsigned>(std::countr_zero(left));
         if (!CodeLengthCodeComplete(data, bit + k)) starts &= ~(std::uint64_t{1} << k);
@@ -110,7 +113,8 @@ std::optional<std::uint64_t> BlockScreen::Next(std::uint64_t fromBit, std::uint6
         const std::uint64_t chunkEnd = (chunkStart_ + chunkBytes_) * 8;
         for (; bit < chunkEnd && bit < toBit; bit += kGroup) {
             const std::uint64_t at = bit - base;
-            std::uint64_t starts = DynamicStarts(data, at) | StoredStarts(data, at);
+            std::uint64_t starts =
+                DynamicStarts(data, at, limitsDistanceCount_) | StoredStarts(data, at);
             if (toBit - bit < kGroup) starts &= (std::uint64_t{1} << (toBit - bit)) - 1;
             if (starts != 0) return bit + static_cast<unsigned>(std::countr_zero(starts));
         }

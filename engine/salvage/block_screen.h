@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/salvage/deflate_symbols.h"
 #include "engine/storage/compressed_source.h"
 
 namespace kelvaro {
@@ -16,7 +17,8 @@ namespace kelvaro {
 // blocks, which any three bits may start, are left to the caller.
 class BlockScreen {
   public:
-    explicit BlockScreen(CompressedSource& source) : source_(source) {}
+    BlockScreen(CompressedSource& source, const DeflateVariant& variant)
+        : source_(source), limitsDistanceCount_(variant.distanceCodes < 32) {}
 
     // The first bit in [fromBit, toBit) that passes, or nothing.
     std::optional<std::uint64_t> Next(std::uint64_t fromBit, std::uint64_t toBit);
@@ -26,6 +28,8 @@ class BlockScreen {
     void Load(std::uint64_t byte);
 
     CompressedSource& source_;
+    // Deflate allows 30 distance codes; Deflate64's 32 take all 5 bits.
+    bool limitsDistanceCount_;
     std::vector<std::uint8_t> chunk_;
     std::uint64_t chunkStart_ = 0;
     std::uint64_t chunkBytes_ = 0;  // of data, before the zeros

@@ -15,9 +15,9 @@ namespace {
 // and a longest match instead of a run of shorter ones.
 constexpr unsigned kImplausibleRun = 64;
 // Run keys: literals are their byte, matches carry their length and distance
-// above bit 31, and a longest match never joins a run.
-constexpr std::uint32_t kMatchKey = std::uint32_t{1} << 31;
-constexpr std::uint32_t kNoRun = 0xffffffff;
+// above bit 40, and a longest match never joins a run.
+constexpr std::uint64_t kMatchKey = std::uint64_t{1} << 40;
+constexpr std::uint64_t kNoRun = UINT64_MAX;
 // Matches left short in a stream that otherwise extends every match as far as
 // it goes: as many as a few flipped bits make.
 constexpr unsigned kFewShortMatches = 4;
@@ -174,7 +174,7 @@ bool DeflateWalker::ReadDynamicHeader() {
     const unsigned literalCount = reader_.Take(5) + 257;
     const unsigned distanceCount = reader_.Take(5) + 1;
     const unsigned codeLengthCount = reader_.Take(4) + 4;
-    if (literalCount > 286 || distanceCount > 30) return false;
+    if (literalCount > 286 || distanceCount > variant_.distanceCodes) return false;
     std::array<std::uint8_t, 19> codeLengthLengths{};
     for (unsigned i = 0; i < codeLengthCount; ++i) {
         codeLengthLengths[kCodeLengthOrder[i]] = static_cast<std::uint8_t>(reader_.Take(3));
@@ -230,8 +230,8 @@ DeflateWalker::BlockEnd DeflateWalker::DecodeSymbols(const HuffmanTable& literal
         const std::uint64_t position = reader_.Position();
         if (position > checkBit_) return BlockEnd::Stopped;
         recent_[symbols_ & (recent_.size() - 1)] = {position, output_};
-        const DeflateSymbol symbol = ReadSymbol(reader_, literals, distances);
-        std::uint32_t key;
+        const DeflateSymbol symbol = ReadSymbol(reader_, literals, distances, variant_);
+        std::uint64_t key;
         if (symbol.kind == DeflateSymbol::Kind::Literal) {
             if (keepBytes_) Produce(static_cast<std::uint8_t>(symbol.value));
             ++output_;
@@ -243,13 +243,14 @@ DeflateWalker::BlockEnd DeflateWalker::DecodeSymbols(const HuffmanTable& literal
                 for (std::uint32_t i = 1; i < symbol.value; ++i) {
                     history_.Put(output_ + i, history_.At(output_ + i - symbol.distance));
                 }
-                matchPending_ = symbol.value != kLengthBase.back();
+                matchPending_ = symbol.value != variant_.longestMatch;
                 matchPendingSource_ = output_ + symbol.value - symbol.distance;
                 matchPendingSymbol_ = symbols_;
             }
             output_ += symbol.value;
-            key = symbol.value == 258 ? kNoRun
-                                      : kMatchKey | (symbol.value << 16) | (symbol.distance - 1);
+            key = symbol.value == variant_.longestMatch
+                      ? kNoRun
+                      : kMatchKey | std::uint64_t{symbol.value} << 17 | (symbol.distance - 1);
         } else {
             return symbol.kind == DeflateSymbol::Kind::EndOfBlock ? BlockEnd::Ended
                                                                   : BlockEnd::Error;
@@ -292,7 +293,7 @@ void DeflateWalker::MarkTrustedBeforeError(WalkResult& result) {
     const std::uint64_t sign = std::min(firstShortMatch_, symbols_);
     if (keepBytes_ && confirmedLiterals_ != nullptr && sign > confirmedSymbol_) {
         const std::optional<std::uint64_t> margin =
-            GarbageMargin(*confirmedLiterals_, *confirmedDistances_, history_, output_);
+            GarbageMargin(*confirmedLiterals_, *confirmedDistances_, variant_, history_, output_);
         if (margin && sign >= confirmedSymbol_ + *margin &&
             symbols_ - (sign - *margin) < recent_.size()) {
             const SymbolStart& start = recent_[(sign - *margin) & (recent_.size() - 1)];
@@ -323,7 +324,7 @@ void DeflateWalker::MarkTrustedBeforeRun(WalkResult& result) const {
     const std::uint64_t oldest = symbols_ >= recent_.size() ? symbols_ - recent_.size() + 1 : 0;
     for (std::uint64_t symbol = runStartSymbol_; symbol-- > oldest;) {
         const SymbolStart& start = recent_[symbol & (recent_.size() - 1)];
-        if (start.bit + kMostSymbolBits <= runStartBit) {
+        if (start.bit + MostSymbolBits(variant_) <= runStartBit) {
             result.trustedBit = start.bit;
             result.trustedOutput = start.output;
             break;

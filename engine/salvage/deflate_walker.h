@@ -8,6 +8,7 @@
 #include "engine/decoders/bit_reader.h"
 #include "engine/decoders/huffman_table.h"
 #include "engine/salvage/byte_history.h"
+#include "engine/salvage/deflate_symbols.h"
 
 namespace kelvaro {
 
@@ -107,7 +108,8 @@ struct BlockTail {
 
 class DeflateWalker {
   public:
-    explicit DeflateWalker(BitReader& reader) : reader_(reader) {}
+    explicit DeflateWalker(BitReader& reader, const DeflateVariant& variant = kDeflate)
+        : reader_(reader), variant_(variant) {}
 
     WalkResult Walk(std::uint64_t startBit, const WalkSettings& settings);
 
@@ -158,11 +160,12 @@ class DeflateWalker {
     std::vector<std::uint64_t> fixedPath_;
 
     BitReader& reader_;
+    const DeflateVariant& variant_;
     // Roots as long as the longest codes: one lookup per code, which the
     // search over every bit needs more than small tables.
     HuffmanTable codeLengths_{7, 19};
     HuffmanTable literals_{HuffmanTable::kMaxCodeLength, 286};
-    HuffmanTable distances_{HuffmanTable::kMaxCodeLength, 30};
+    HuffmanTable distances_{HuffmanTable::kMaxCodeLength, 32};
     std::vector<std::uint8_t> lengths_ = std::vector<std::uint8_t>(286 + 30);
 
     // State of the walk in progress.
@@ -174,7 +177,7 @@ class DeflateWalker {
     std::uint64_t symbols_ = 0;
     // The starts of the last symbols, by symbols_ modulo its size.
     std::array<SymbolStart, 4096> recent_{};
-    std::uint32_t runKey_ = 0;
+    std::uint64_t runKey_ = 0;
     std::uint64_t runStartSymbol_ = 0;
 
     // The bytes decoded, kept by a walk from the stream's start.

@@ -15,6 +15,7 @@ constexpr std::uint64_t kLongestTrial = 1024;
 // about geometrically; this many times its mean leaves odds of e^-16.
 constexpr std::uint64_t kMeansInMargin = 16;
 constexpr std::uint64_t kMarginFloor = 16;
+constexpr std::size_t kMostMade = std::size_t{1} << 20;
 // Beyond this, the walk's memory of symbol starts would not reach back.
 constexpr std::uint64_t kLongestMargin = 2048;
 
@@ -28,8 +29,9 @@ std::uint64_t SplitMix(std::uint64_t& state) {
 
 // Symbols decoded from random bits until the first sign of damage.
 std::uint64_t SymbolsUntilSign(const HuffmanTable& literals, const HuffmanTable& distances,
-                               const ByteHistory& history, std::uint64_t output,
-                               std::uint64_t& random, std::vector<std::uint8_t>& made) {
+                               const DeflateVariant& variant, const ByteHistory& history,
+                               std::uint64_t output, std::uint64_t& random,
+                               std::vector<std::uint8_t>& made) {
     made.clear();
     const auto byteAt = [&](std::uint64_t offset) {
         return offset >= output ? made[offset - output] : history.At(offset);
@@ -50,21 +52,24 @@ std::uint64_t SymbolsUntilSign(const HuffmanTable& literals, const HuffmanTable&
             continue;
         }
         const unsigned index = literal.symbol - 257u;
-        if (index >= kLengthBase.size()) return symbol;
+        if (index >= variant.lengthBase.size()) return symbol;
         const std::uint32_t length =
-            kLengthBase[index] +
-            static_cast<std::uint32_t>(bits & ((1u << kLengthExtra[index]) - 1));
-        bits >>= kLengthExtra[index];
+            variant.lengthBase[index] +
+            static_cast<std::uint32_t>(bits & ((1u << variant.lengthExtra[index]) - 1));
+        bits >>= variant.lengthExtra[index];
         const HuffmanTable::Entry code = distances.Lookup(bits);
-        if (code.length == 0 || code.symbol >= kDistanceBase.size()) return symbol;
+        if (code.length == 0 || code.symbol >= variant.distanceCodes) return symbol;
         bits >>= code.length;
         const std::uint64_t distance =
-            kDistanceBase[code.symbol] +
-            (bits & ((std::uint64_t{1} << kDistanceExtra[code.symbol]) - 1));
+            variant.distanceBase[code.symbol] +
+            (bits & ((std::uint64_t{1} << variant.distanceExtra[code.symbol]) - 1));
         if (distance > at) return symbol;
         if (pending && byteAt(pendingSource) == byteAt(at - distance)) return symbol;
+        // Deflate64's long matches could fill memory: what they copy is
+        // known by then to look like data.
+        if (made.size() + length > kMostMade) return kLongestTrial;
         for (std::uint32_t i = 0; i < length; ++i) made.push_back(byteAt(at + i - distance));
-        pending = length != kLengthBase.back();
+        pending = length != variant.longestMatch;
         pendingSource = at + length - distance;
     }
     return kLongestTrial;
@@ -74,13 +79,14 @@ std::uint64_t SymbolsUntilSign(const HuffmanTable& literals, const HuffmanTable&
 
 std::optional<std::uint64_t> GarbageMargin(const HuffmanTable& literals,
                                            const HuffmanTable& distances,
+                                           const DeflateVariant& variant,
                                            const ByteHistory& history, std::uint64_t output) {
     std::uint64_t random = 0x5eed;
     std::vector<std::uint8_t> made;
-    made.reserve(kLongestTrial * kLengthBase.back());
+    made.reserve(kMostMade);
     std::uint64_t total = 0;
     for (int trial = 0; trial < kTrials; ++trial) {
-        total += SymbolsUntilSign(literals, distances, history, output, random, made);
+        total += SymbolsUntilSign(literals, distances, variant, history, output, random, made);
     }
     const std::uint64_t margin = kMeansInMargin * total / kTrials + kMarginFloor;
     if (margin > kLongestMargin) return std::nullopt;

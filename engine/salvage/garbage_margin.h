@@ -5,6 +5,7 @@
 
 #include "engine/decoders/huffman_table.h"
 #include "engine/salvage/byte_history.h"
+#include "engine/salvage/deflate_symbols.h"
 
 namespace kelvaro {
 
@@ -23,6 +24,7 @@ namespace kelvaro {
 // data so repetitive that any match seems as long as it could be).
 std::optional<std::uint64_t> GarbageMargin(const HuffmanTable& literals,
                                            const HuffmanTable& distances,
+                                           const DeflateVariant& variant,
                                            const ByteHistory& history, std::uint64_t output);
 
 }  // namespace kelvaro

@@ -75,10 +75,10 @@ std::optional<std::size_t> SuspectBlockBySymbolCount(const std::vector<WalkedBlo
 
 class Planner {
   public:
-    explicit Planner(CompressedSource& source)
+    Planner(CompressedSource& source, const DeflateVariant& variant)
         : reader_(source),
-          walker_(reader_),
-          screen_(source),
+          walker_(reader_, variant),
+          screen_(source, variant),
           workLimit_(kSearchWorkFloor + reader_.TotalBits() * kSearchWorkPerBit) {}
 
     SalvagePlan Plan(const SalvageClues& clues) {
@@ -206,7 +206,7 @@ class Planner {
 }  // namespace
 
 SalvagePlan PlanSalvage(CompressedSource& source, const SalvageClues& clues) {
-    return Planner(source).Plan(clues);
+    return Planner(source, VariantFor(clues.deflate64)).Plan(clues);
 }
 
 }  // namespace kelvaro

@@ -46,6 +46,8 @@ struct SalvageClues {
     // The data ends where the archive's file ends, before the size its
     // records give: what stands before the cut is the original's.
     bool dataCut = false;
+    // The data is Deflate64 (ZIP method 9), not deflate.
+    bool deflate64 = false;
 };
 
 // Walks an entry's deflate stream, and where it stops being sound, searches

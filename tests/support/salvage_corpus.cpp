@@ -45,29 +45,23 @@ void AppendRecord(std::string& out, std::mt19937& random, std::uint64_t index,
     if (random() % 4 == 0) out += words[random() % 200] + '\0';
 }
 
-Bytes RunAndRead(const std::string& command, const std::filesystem::path& output) {
+std::string RunAndRead(const std::string& command, const std::filesystem::path& output) {
     if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
-    const std::string bytes = ReadFile(output);
-    return {bytes.begin(), bytes.end()};
+    return ReadFile(output);
 }
 
-std::uint32_t Le(const Bytes& bytes, std::size_t at, int size) {
+std::uint32_t Le(const std::string& bytes, std::size_t at, int size) {
     std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = value << 8 | bytes.at(at + static_cast<std::size_t>(i));
+    for (int i = size - 1; i >= 0; --i) {
+        value = value << 8 | static_cast<std::uint8_t>(bytes.at(at + static_cast<std::size_t>(i)));
+    }
     return value;
 }
 
-// The data of the only entry of a ZIP archive without a comment, found through
-// its central directory.
-Bytes OnlyEntryData(const Bytes& archive) {
-    const std::size_t end = archive.size() - 22;
-    const std::size_t central = Le(archive, end + 16, 4);
-    const std::size_t compressed = Le(archive, central + 20, 4);
-    const std::size_t local = Le(archive, central + 42, 4);
-    const std::size_t data = local + 30 + Le(archive, local + 26, 2) + Le(archive, local + 28, 2);
-    return Bytes(archive.begin() + static_cast<std::ptrdiff_t>(data),
-                 archive.begin() + static_cast<std::ptrdiff_t>(data + compressed));
+Bytes DataOfOnlyEntry(const std::string& archive) {
+    const EntryData data = OnlyEntryData(archive);
+    return Bytes(archive.begin() + static_cast<std::ptrdiff_t>(data.offset),
+                 archive.begin() + static_cast<std::ptrdiff_t>(data.offset + data.size));
 }
 
 bool OnPath(const char* program) {
@@ -161,7 +155,7 @@ Bytes DeflateWith(Encoder encoder, const Bytes& data, int level) {
     if (encoder == Encoder::SevenZip) {
         const std::string archive = SevenZipArchive({{"data", std::string(content)}}, "Deflate",
                                                     "-mx=" + std::to_string(level));
-        return OnlyEntryData(Bytes(archive.begin(), archive.end()));
+        return DataOfOnlyEntry(archive);
     }
     if (encoder == Encoder::Zlib) {
         z_stream stream{};
@@ -183,14 +177,22 @@ Bytes DeflateWith(Encoder encoder, const Bytes& data, int level) {
     const std::string flag = " -" + std::to_string(level) + " ";
     if (encoder == Encoder::InfoZip) {
         const std::filesystem::path archive = dir / "out.zip";
-        return OnlyEntryData(RunAndRead(
+        return DataOfOnlyEntry(RunAndRead(
             "cd '" + dir.Path().string() + "' && zip -q -X" + flag + "out.zip data", archive));
     }
     // gzip -n writes a header of 10 bytes and a trailer of 8 around the data.
     const std::filesystem::path packed = dir / "data.gz";
-    const Bytes gz = RunAndRead(
+    const std::string gz = RunAndRead(
         "gzip -n -c" + flag + "'" + input.string() + "' > '" + packed.string() + "'", packed);
     return Bytes(gz.begin() + 10, gz.end() - 8);
+}
+
+EntryData OnlyEntryData(const std::string& archive) {
+    const std::size_t end = archive.size() - 22;
+    const std::size_t central = Le(archive, end + 16, 4);
+    const std::size_t local = Le(archive, central + 42, 4);
+    return {local + 30 + Le(archive, local + 26, 2) + Le(archive, local + 28, 2),
+            Le(archive, central + 20, 4)};
 }
 
 const char* DamageName(DamageKind kind) {

@@ -27,6 +27,14 @@ bool EncoderAvailable(Encoder encoder);
 // encoder's program fails.
 Bytes DeflateWith(Encoder encoder, const Bytes& data, int level);
 
+// Where the data of the only entry of a ZIP archive without a comment lies,
+// found through its central directory.
+struct EntryData {
+    std::size_t offset = 0;
+    std::size_t size = 0;
+};
+EntryData OnlyEntryData(const std::string& archive);
+
 // Zeros over a stretch, random bytes written over it, or bits flipped in it.
 enum class DamageKind { Zeros, RandomBytes, BitFlips };
 const char* DamageName(DamageKind kind);

@@ -43,7 +43,7 @@ Bytes Random(std::size_t size, std::uint32_t seed) {
 // stops at bit: every position before it that passes is skipped past.
 bool ScreenStopsAt(const Bytes& data, std::uint64_t bit) {
     MemorySource source(data);
-    BlockScreen screen(source);
+    BlockScreen screen(source, kDeflate);
     std::optional<std::uint64_t> found = screen.Next(0, data.size() * 8);
     while (found && *found < bit) found = screen.Next(*found + 1, data.size() * 8);
     return found == bit;
@@ -85,7 +85,7 @@ TEST(BlockScreen, FindsDynamicAndStoredHeadersAtAnyBit) {
 TEST(BlockScreen, PassesFewPositionsOfRandomBytes) {
     const Bytes random = Random(1 << 20, 7);
     MemorySource source(random);
-    BlockScreen screen(source);
+    BlockScreen screen(source, kDeflate);
     std::uint64_t passed = 0;
     for (std::optional<std::uint64_t> bit = screen.Next(0, random.size() * 8); bit;
          bit = screen.Next(*bit + 1, random.size() * 8)) {
