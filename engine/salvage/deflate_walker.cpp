@@ -277,11 +277,29 @@ void DeflateWalker::Confirm(std::uint64_t bit, const HuffmanTable* literals,
 
 void DeflateWalker::Produce(std::uint8_t byte) {
     if (matchPending_ && history_.At(matchPendingSource_) == byte) {
-        firstShortMatch_ = std::min(firstShortMatch_, matchPendingSymbol_);
+        if (firstShortMatch_ == UINT64_MAX) {
+            firstShortMatch_ = matchPendingSymbol_;
+            beforeShortMatchFirst_ =
+                std::max(confirmedSymbol_,
+                         firstShortMatch_ - std::min(firstShortMatch_, kLongestGarbageMargin));
+            beforeShortMatch_.clear();
+            for (std::uint64_t s = beforeShortMatchFirst_; s <= firstShortMatch_; ++s) {
+                beforeShortMatch_.push_back(recent_[s & (recent_.size() - 1)]);
+            }
+        }
         if (shortMatches_++ == 0) beforeFirstShortMatch_ = confirmed_;
     }
     matchPending_ = false;
     history_.Put(output_, byte);
+}
+
+std::optional<DeflateWalker::SymbolStart> DeflateWalker::StartOf(std::uint64_t symbol) const {
+    if (symbols_ - symbol < recent_.size()) return recent_[symbol & (recent_.size() - 1)];
+    if (firstShortMatch_ != UINT64_MAX && symbol >= beforeShortMatchFirst_ &&
+        symbol <= firstShortMatch_) {
+        return beforeShortMatch_[symbol - beforeShortMatchFirst_];
+    }
+    return std::nullopt;
 }
 
 void DeflateWalker::MarkTrustedBeforeError(WalkResult& result) {
@@ -294,11 +312,11 @@ void DeflateWalker::MarkTrustedBeforeError(WalkResult& result) {
     if (keepBytes_ && confirmedLiterals_ != nullptr && sign > confirmedSymbol_) {
         const std::optional<std::uint64_t> margin =
             GarbageMargin(*confirmedLiterals_, *confirmedDistances_, variant_, history_, output_);
-        if (margin && sign >= confirmedSymbol_ + *margin &&
-            symbols_ - (sign - *margin) < recent_.size()) {
-            const SymbolStart& start = recent_[(sign - *margin) & (recent_.size() - 1)];
-            result.trustedBit = start.bit;
-            result.trustedOutput = start.output;
+        const std::optional<SymbolStart> start =
+            margin && sign >= confirmedSymbol_ + *margin ? StartOf(sign - *margin) : std::nullopt;
+        if (start) {
+            result.trustedBit = start->bit;
+            result.trustedOutput = start->output;
         }
     }
     // A stream whose matches are all as long as they could be but for a few

@@ -144,6 +144,8 @@ class DeflateWalker {
     void MarkTrustedBeforeError(WalkResult& result);
     void Confirm(std::uint64_t bit, const HuffmanTable* literals, const HuffmanTable* distances);
     void Produce(std::uint8_t byte);
+    // The start of symbol, when it is still known.
+    std::optional<SymbolStart> StartOf(std::uint64_t symbol) const;
     // Where the fixed-Huffman symbols that start at bit end with the block's
     // end code, or nothing when an invalid code comes first. Remembered for
     // every symbol start on the way: decodings from nearby bits fall into
@@ -196,6 +198,11 @@ class DeflateWalker {
     const HuffmanTable* confirmedLiterals_ = nullptr;
     const HuffmanTable* confirmedDistances_ = nullptr;
     std::uint64_t firstShortMatch_ = UINT64_MAX;
+    // The starts of the symbols before that match, from beforeShortMatchFirst_
+    // on, kept as it is found: damage may run on for longer than recent_
+    // reaches before it shows as an error.
+    std::vector<SymbolStart> beforeShortMatch_;
+    std::uint64_t beforeShortMatchFirst_ = 0;
     // Matches that could have been longer since the walk began, and before
     // the confirmed boundary; the confirmed boundary before the first one.
     unsigned shortMatches_ = 0;

@@ -16,8 +16,6 @@ constexpr std::uint64_t kLongestTrial = 1024;
 constexpr std::uint64_t kMeansInMargin = 16;
 constexpr std::uint64_t kMarginFloor = 16;
 constexpr std::size_t kMostMade = std::size_t{1} << 20;
-// Beyond this, the walk's memory of symbol starts would not reach back.
-constexpr std::uint64_t kLongestMargin = 2048;
 
 // Random 64-bit words, the same for every run.
 std::uint64_t SplitMix(std::uint64_t& state) {
@@ -89,7 +87,7 @@ std::optional<std::uint64_t> GarbageMargin(const HuffmanTable& literals,
         total += SymbolsUntilSign(literals, distances, variant, history, output, random, made);
     }
     const std::uint64_t margin = kMeansInMargin * total / kTrials + kMarginFloor;
-    if (margin > kLongestMargin) return std::nullopt;
+    if (margin > kLongestGarbageMargin) return std::nullopt;
     return margin;
 }
 

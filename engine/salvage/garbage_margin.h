@@ -22,6 +22,9 @@ namespace kelvaro {
 // millions. Nothing when random bits decoded with these codes show too few
 // such signs for any margin to be trusted (a code of literals mostly, or
 // data so repetitive that any match seems as long as it could be).
+// The longest margin GarbageMargin gives, in symbols.
+inline constexpr std::uint64_t kLongestGarbageMargin = 2048;
+
 std::optional<std::uint64_t> GarbageMargin(const HuffmanTable& literals,
                                            const HuffmanTable& distances,
                                            const DeflateVariant& variant,
