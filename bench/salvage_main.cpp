@@ -1,9 +1,9 @@
-// Measures salvage: for text, CSV and log entries deflated at levels 1, 6 and
-// 9, damaged by one flipped bit, 4 KiB of zeros or 64 KiB of zeros at 30% and
-// 70% of their compressed data, the share of the original bytes that land
-// correct with salvage and with a plain decode, the placeholders written and
-// any wrong byte; then the speed of the block search over random bytes
-// declared as deflated.
+// Measures salvage: for text, CSV and log entries deflated by zlib at levels
+// 1, 6 and 9, damaged by one flipped bit, 4 KiB or 64 KiB of zeros, or 16 KiB
+// of random bytes at 30% and 70% of their compressed data, the share of the
+// original bytes that land correct with salvage and with a plain decode, the
+// placeholders written and any wrong byte; then the speed of the block search
+// over random bytes declared as deflated.
 //
 //   kelvaro_salvage_bench [--size MIB] [--random MIB]
 #include <zlib.h>
@@ -19,9 +19,9 @@
 #include <string_view>
 
 #include "bench/content_source.h"
-#include "bench/salvage_inputs.h"
 #include "bench/stopwatch.h"
 #include "engine/salvage/deflate_salvage.h"
+#include "tests/support/salvage_corpus.h"
 
 namespace kelvaro::bench {
 namespace {
@@ -169,43 +169,52 @@ std::string Percent(std::uint64_t part, std::uint64_t whole) {
     return text.str();
 }
 
+// One kind of damage as the bench applies it: a flipped bit when length is 0.
+struct BenchDamage {
+    test::DamageKind kind;
+    std::size_t length;
+};
+
 void MeasureDamage(std::size_t size) {
-    const std::map<std::string, std::size_t> damages = {
-        {"1 bit flipped", 0}, {"4 KiB zeroed", 4096}, {"64 KiB zeroed", 65536}};
+    const std::map<std::string, BenchDamage> damages = {
+        {"1 bit flipped", {test::DamageKind::BitFlips, 0}},
+        {"4 KiB zeroed", {test::DamageKind::Zeros, 4096}},
+        {"64 KiB zeroed", {test::DamageKind::Zeros, 65536}},
+        {"16 KiB random", {test::DamageKind::RandomBytes, 16384}}};
     std::map<std::string, Tally> byDamage;
     std::map<std::string, Tally> byContent;
-    for (const SalvageContent content :
-         {SalvageContent::Text, SalvageContent::Csv, SalvageContent::Log}) {
-        const Bytes original = MakeSalvageContent(content, size, 7);
+    for (const test::CorpusContent content :
+         {test::CorpusContent::Text, test::CorpusContent::Csv, test::CorpusContent::Log}) {
+        const Bytes original = test::MakeCorpusContent(content, size, 7);
         for (const int level : {1, 6, 9}) {
-            const Bytes compressed = RawDeflateAt(original, level);
-            for (const auto& [damage, zeros] : damages) {
+            const Bytes compressed = test::DeflateWith(test::Encoder::Zlib, original, level);
+            for (const auto& [name, damage] : damages) {
                 for (const double at : {0.3, 0.7}) {
                     Bytes damaged = compressed;
                     const auto offset =
                         static_cast<std::size_t>(static_cast<double>(damaged.size()) * at);
-                    if (zeros == 0) {
+                    if (damage.length == 0) {
                         damaged[offset] ^= 0x10;
                     } else {
-                        std::fill_n(damaged.begin() + static_cast<std::ptrdiff_t>(offset), zeros,
-                                    0);
+                        test::ApplyDamage(damaged, {damage.kind, offset, damage.length, 11});
                     }
-                    Measure(byDamage[damage], original, damaged);
-                    Measure(byContent[std::string(ContentName(content)) + ", " + damage], original,
-                            damaged);
+                    Measure(byDamage[name], original, damaged);
+                    Measure(byContent[std::string(test::ContentName(content)) + ", level " +
+                                      std::to_string(level) + ", " + name],
+                            original, damaged);
                 }
             }
         }
     }
     const auto print = [](const std::string& title, const std::map<std::string, Tally>& rows) {
         std::cout << '\n'
-                  << std::left << std::setw(26) << title << std::right << std::setw(8) << "entries"
+                  << std::left << std::setw(34) << title << std::right << std::setw(8) << "entries"
                   << std::setw(8) << "found" << std::setw(8) << "placed" << std::setw(11) << "zlib"
                   << std::setw(11) << "salvage" << std::setw(14) << "placeholders" << std::setw(8)
                   << "wrong" << std::setw(7) << "size" << std::setw(8) << "counts"
                   << std::setw(10) << "seconds" << '\n';
         for (const auto& [name, t] : rows) {
-            std::cout << std::left << std::setw(26) << name << std::right << std::setw(8)
+            std::cout << std::left << std::setw(34) << name << std::right << std::setw(8)
                       << t.entries << std::setw(8) << t.found << std::setw(8) << t.positionsKnown
                       << std::setw(11) << Percent(t.correctPlain, t.original) << std::setw(11)
                       << Percent(t.correctSalvage, t.original) << std::setw(14) << t.placeholders
@@ -219,9 +228,9 @@ void MeasureDamage(std::size_t size) {
                  "against the original's end), with zlib alone and with salvage; \"size\":\n"
                  "entries that decode cleanly to another size, \"counts\": entries whose\n"
                  "damage the blocks' symbol counts placed; entries of "
-              << size / 1024 << " KiB, levels 1, 6, 9, damage at 30% and 70%.\n";
+              << size / 1024 << " KiB, damage at 30% and 70%.\n";
     print("per damage", byDamage);
-    print("per content and damage", byContent);
+    print("per content, level, damage", byContent);
 }
 
 void MeasureSearch(std::size_t mebibytes) {

@@ -47,12 +47,23 @@ int EntryProgress(std::size_t steps, std::size_t count, int base, bool lastEntry
 // One line for each entry that was not written whole and verified, so that
 // the user knows which files to distrust.
 void LogNotRecovered(const SaveWorker::NotRecovered& entries) {
-    for (const auto& [name, kind] : entries) {
+    for (const auto& [name, outcome] : entries) {
         AppendLog("\r\n");
         AppendLog("Not recovered whole :      ");
         AppendLog(name);
-        AppendLog(std::string(" (") + OutcomeName(kind) + ")");
+        AppendLog(outcome);
     }
+}
+
+// What became of an entry, as its log line ends: a salvaged file also tells
+// how many of its bytes are placeholders, which the user must not take for
+// the original's.
+std::string LoggedOutcome(const ExtractionOutcome& outcome) {
+    std::string text = std::string(" (") + OutcomeName(outcome.kind) + ")";
+    if (outcome.kind == ExtractionOutcome::Kind::Salvaged) {
+        text += ": " + std::to_string(outcome.placeholders) + " placeholder bytes";
+    }
+    return text;
 }
 
 // A file that could not have the name its entry maps to (another name in the
@@ -234,7 +245,7 @@ bool SaveWorker::SaveEntries(const std::filesystem::path& folder, NotRecovered& 
         archive_.GetEntryInfo(entries[position], entry);
         host_.EntrySaved(entries[position], entry, outcome);
         LogIfRenamed(folder, entry.fileName, outcome.outputPath);
-        if (!outcome.IsVerified()) notRecovered.emplace_back(entry.fileName, outcome.kind);
+        if (!outcome.IsVerified()) notRecovered.emplace_back(entry.fileName, LoggedOutcome(outcome));
     };
     RunAheadExtraction extraction(archive_, folder, kExtractionBufferSize, entries);
     for (std::size_t j = 0; j < count; ++j) {
@@ -287,7 +298,7 @@ void SaveWorker::ReportUnrecovered(NotRecovered& notRecovered) {
             continue;
         }
         host_.EntrySaved(index++, lost.entry, lost.outcome);
-        notRecovered.emplace_back(lost.entry.fileName, lost.outcome.kind);
+        notRecovered.emplace_back(lost.entry.fileName, LoggedOutcome(lost.outcome));
     }
 }
 

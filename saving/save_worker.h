@@ -49,8 +49,9 @@ class SaveWorker {
     // 100 and above show as 98. Raises the worker's stop signal on a stop request.
     int ReportSaveProgress(std::uint64_t done, std::uint64_t total);
 
-    // The entries not recovered whole, by name, with what became of them.
-    using NotRecovered = std::vector<std::pair<std::string, ExtractionOutcome::Kind>>;
+    // The entries not recovered whole, by name, with what became of them as
+    // the log tells it.
+    using NotRecovered = std::vector<std::pair<std::string, std::string>>;
 
   private:
     enum class Outcome { Saved, TooSmall, Skipped, Stopped };

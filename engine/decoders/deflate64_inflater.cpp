@@ -3,28 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/decoders/deflate_variant.h"
+
 namespace kelvaro {
 
 namespace {
-
-// Base and extra bits of the length codes 257 to 285; code 285 is where
-// Deflate64 departs from deflate (258 with no extra bits there).
-constexpr std::array<std::uint16_t, 29> kLengthBase{3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
-                                                    15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
-                                                    67, 83, 99, 115, 131, 163, 195, 227, 3};
-constexpr std::array<std::uint8_t, 29> kLengthExtra{0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                                    2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 16};
-// Distance codes 30 and 31 are Deflate64's: 14 extra bits each.
-constexpr std::array<std::uint16_t, 32> kDistanceBase{
-    1,    2,    3,    4,    5,    7,     9,     13,    17,    25,   33,
-    49,   65,   97,   129,  193,  257,   385,   513,   769,   1025, 1537,
-    2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
-constexpr std::array<std::uint8_t, 32> kDistanceExtra{0,  0,  0,  0,  1,  1,  2,  2,  3,  3, 4,
-                                                      4,  5,  5,  6,  6,  7,  7,  8,  8,  9, 9,
-                                                      10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
-// The order in which a dynamic block lists the lengths of the code-length code.
-constexpr std::array<std::uint8_t, 19> kCodeLengthOrder{16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
-                                                        11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 constexpr unsigned kLiteralSymbols = 288, kDistanceSymbols = 32, kCodeLengthSymbols = 19;
 constexpr unsigned kEndOfBlock = 256;
@@ -74,6 +57,15 @@ std::size_t Deflate64Inflater::TakeOutput(std::span<std::uint8_t> output) noexce
     if (count > 0) std::memcpy(output.data(), buffer_.data() + taken_, count);
     taken_ += count;
     return count;
+}
+
+void Deflate64Inflater::Resume(std::span<const std::uint8_t> window, std::uint32_t bits,
+                               unsigned count) noexcept {
+    window = window.last(std::min(window.size(), kWindowSize));
+    if (!window.empty()) std::memcpy(buffer_.data(), window.data(), window.size());
+    write_ = taken_ = window.size();
+    bits_ = bits;
+    bitCount_ = count;
 }
 
 void Deflate64Inflater::SlideWindow() noexcept {
@@ -320,14 +312,14 @@ bool Deflate64Inflater::ReadSymbol() {
         return true;
     }
     const unsigned code = entry.symbol - kEndOfBlock - 1;
-    if (code >= kLengthBase.size()) {
+    if (code >= kDeflate64.lengthBase.size()) {
         Fail();
         return true;
     }
-    if (entry.length + kLengthExtra[code] > bitCount_) return false;
+    if (entry.length + kDeflate64.lengthExtra[code] > bitCount_) return false;
     Drop(entry.length);
-    matchLength_ = kLengthBase[code] + Peek(kLengthExtra[code]);
-    Drop(kLengthExtra[code]);
+    matchLength_ = kDeflate64.lengthBase[code] + Peek(kDeflate64.lengthExtra[code]);
+    Drop(kDeflate64.lengthExtra[code]);
     state_ = State::Distance;
     return true;
 }
@@ -339,10 +331,10 @@ bool Deflate64Inflater::ReadDistance() {
         Fail();
         return true;
     }
-    const unsigned extra = kDistanceExtra[entry.symbol];
+    const unsigned extra = kDeflate64.distanceExtra[entry.symbol];
     if (entry.length + extra > bitCount_) return false;
     Drop(entry.length);
-    matchDistance_ = kDistanceBase[entry.symbol] + Peek(extra);
+    matchDistance_ = kDeflate64.distanceBase[entry.symbol] + Peek(extra);
     Drop(extra);
     // Before the start of the data: there is nothing to copy.
     if (matchDistance_ > write_) {
@@ -383,12 +375,12 @@ void Deflate64Inflater::DecodeFast(std::span<const std::uint8_t>& input) {
             break;
         }
         const unsigned code = literal.symbol - kEndOfBlock - 1;
-        if (code >= kLengthBase.size()) {
+        if (code >= kDeflate64.lengthBase.size()) {
             Fail();
             break;
         }
-        const std::size_t length = kLengthBase[code] + Peek(kLengthExtra[code]);
-        Drop(kLengthExtra[code]);
+        const std::size_t length = kDeflate64.lengthBase[code] + Peek(kDeflate64.lengthExtra[code]);
+        Drop(kDeflate64.lengthExtra[code]);
 
         RefillFast(input);
         const HuffmanTable::Entry distanceCode = distanceCodes_.Lookup(bits_);
@@ -397,8 +389,8 @@ void Deflate64Inflater::DecodeFast(std::span<const std::uint8_t>& input) {
             break;
         }
         Drop(distanceCode.length);
-        const unsigned extra = kDistanceExtra[distanceCode.symbol];
-        const std::size_t distance = kDistanceBase[distanceCode.symbol] + Peek(extra);
+        const unsigned extra = kDeflate64.distanceExtra[distanceCode.symbol];
+        const std::size_t distance = kDeflate64.distanceBase[distanceCode.symbol] + Peek(extra);
         Drop(extra);
         if (distance > write) {
             Fail();

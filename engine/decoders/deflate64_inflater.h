@@ -20,7 +20,7 @@ namespace kelvaro {
 // again only once everything has been taken. Every step can stop at any
 // byte of input and go on with the next piece.
 class Deflate64Inflater {
-public:
+  public:
     enum class Result {
         NeedInput,    // every byte given was used; the stream goes on
         OutputFull,   // the buffer is full: take the output, then call again
@@ -38,11 +38,17 @@ public:
     // returns the same again.
     Result Inflate(std::span<const std::uint8_t>& input);
 
+    // Takes a stream up in its middle, before the first call to Inflate:
+    // window holds the bytes that came before (its last 64 KiB count, and
+    // matches may reach into them), bits the count (below 8) bits that
+    // remain of the byte the stream starts in.
+    void Resume(std::span<const std::uint8_t> window, std::uint32_t bits, unsigned count) noexcept;
+
     std::size_t PendingOutput() const noexcept { return write_ - taken_; }
     // Copies up to output.size() decoded bytes not yet taken; returns how many.
     std::size_t TakeOutput(std::span<std::uint8_t> output) noexcept;
 
-private:
+  private:
     enum class State {
         BlockHeader,
         StoredLengths,

@@ -299,7 +299,8 @@ void CZipArchive::StartDecoding(bool fast) {
 }
 
 void CZipArchive::SalvageIfDamaged(const CFileHeader& entry, OutputSink& output) {
-    if (!salvage_ || entry.method != zip::kMethodDeflated) return;
+    const bool deflate64 = entry.method == zip::kMethodDeflate64;
+    if (!salvage_ || (entry.method != zip::kMethodDeflated && !deflate64)) return;
     if (outcome_.kind != Kind::DamagedData && outcome_.kind != Kind::CrcMismatch &&
         outcome_.kind != Kind::CutShort) {
         return;
@@ -311,7 +312,10 @@ void CZipArchive::SalvageIfDamaged(const CFileHeader& entry, OutputSink& output)
     // Without data there is nothing to salvage: the outcome stays.
     if (dataLength == 0) return;
     FileRangeSource source(storage_.File(), dataStart, dataLength);
-    SalvageClues clues{.knownDamaged = true, .uncompressedSize = std::nullopt};
+    SalvageClues clues{.knownDamaged = true,
+                       .uncompressedSize = std::nullopt,
+                       .dataCut = dataLength < info_.extent.compressed,
+                       .deflate64 = deflate64};
     if (!entry.sizesUnknown) clues.uncompressedSize = entry.uncompressedSize;
     const SalvagePlan plan = PlanSalvage(source, clues);
     // Nothing shows where the fault lies: the file stays as it was written.
@@ -320,6 +324,7 @@ void CZipArchive::SalvageIfDamaged(const CFileHeader& entry, OutputSink& output)
     FileSink sink(output);
     SalvageOptions options;
     options.placeholder = placeholder_;
+    options.deflate64 = deflate64;
     if (!entry.sizesUnknown) options.uncompressedSize = entry.uncompressedSize;
     const SalvageReport report = WriteSalvaged(source, plan, options, sink);
     outcome_.kind = Kind::Salvaged;

@@ -133,11 +133,11 @@ public:
     void SetFastInflate(bool on) { fastInflate_ = on; }
     // What writing may take of the destination (see OutputLimits).
     void SetOutputLimits(const OutputLimits& limits) { outputLimits_ = limits; }
-    // Salvage (off until switched on): a deflated entry whose data fails to
-    // decode, ends short or does not match its CRC-32 is looked at for
-    // damage; when some is found, it is written again, decoded past its
-    // damage, with placeholder for every byte that cannot be known, and its
-    // outcome is Salvaged. Otherwise it stays as it was written.
+    // Salvage (off until switched on): a deflated or Deflate64 entry whose
+    // data fails to decode, ends short or does not match its CRC-32 is looked
+    // at for damage; when some is found, it is written again, decoded past
+    // its damage, with placeholder for every byte that cannot be known, and
+    // its outcome is Salvaged. Otherwise it stays as it was written.
     void SetSalvage(bool on, std::uint8_t placeholder = '?') {
         salvage_ = on;
         placeholder_ = placeholder;
@@ -193,8 +193,9 @@ private:
     void KeepWithinLimits(const OutputSink& output, std::size_t produced);
     // Whether entries a and b have the same name in the archive, byte for byte.
     bool SameNameInArchive(std::size_t a, std::size_t b);
-    // With salvage on, rewrites the output of a deflated entry whose outcome
-    // says it is damaged, when salvage finds where; see SetSalvage.
+    // With salvage on, rewrites the output of a deflated or Deflate64 entry
+    // whose outcome says it is damaged, when salvage finds where; see
+    // SetSalvage.
     void SalvageIfDamaged(const CFileHeader& entry, OutputSink& output);
     bool Skip(std::string why);
     bool NotCreated(std::string why);

@@ -33,12 +33,12 @@ std::optional<BlockTail> DeflateWalker::FindBlockTail(const WalkResult& damage,
     // holds bits of the sound data, so they begin within one symbol after
     // its start.
     reader_.Seek(damage.runStartBit);
-    const DeflateSymbol repeated = ReadSymbol(reader_, *literals, *distances);
+    const DeflateSymbol repeated = ReadSymbol(reader_, *literals, *distances, variant_);
     std::uint64_t runEnd;
     for (;;) {
         runEnd = reader_.Position();
         if (runEnd >= nextBlockBit) return std::nullopt;
-        const DeflateSymbol symbol = ReadSymbol(reader_, *literals, *distances);
+        const DeflateSymbol symbol = ReadSymbol(reader_, *literals, *distances, variant_);
         if (symbol.kind != repeated.kind || symbol.value != repeated.value ||
             symbol.distance != repeated.distance) {
             break;
@@ -50,7 +50,7 @@ std::optional<BlockTail> DeflateWalker::FindBlockTail(const WalkResult& damage,
     // symbols as written. Where all the paths still alive meet, that one has
     // met them too. Paths that read an invalid code or the block's end die:
     // the written symbols have neither before the block ends.
-    std::vector<std::uint64_t> paths(2 * kMostSymbolBits + 1);
+    std::vector<std::uint64_t> paths(2 * MostSymbolBits(variant_) + 1);
     for (std::size_t k = 0; k < paths.size(); ++k) paths[k] = runEnd + k;
     constexpr std::uint64_t kDead = UINT64_MAX;
     std::uint64_t syncBit = 0;
@@ -66,7 +66,7 @@ std::optional<BlockTail> DeflateWalker::FindBlockTail(const WalkResult& damage,
         for (std::uint64_t& at : paths) {
             if (at != lowest) continue;
             reader_.Seek(at);
-            const DeflateSymbol symbol = ReadSymbol(reader_, *literals, *distances);
+            const DeflateSymbol symbol = ReadSymbol(reader_, *literals, *distances, variant_);
             const bool alive = symbol.kind == DeflateSymbol::Kind::Literal ||
                                symbol.kind == DeflateSymbol::Kind::Match;
             at = alive ? reader_.Position() : kDead;
@@ -78,7 +78,7 @@ std::optional<BlockTail> DeflateWalker::FindBlockTail(const WalkResult& damage,
     std::uint64_t length = 0;
     for (;;) {
         if (reader_.Position() >= nextBlockBit) return std::nullopt;
-        const DeflateSymbol symbol = ReadSymbol(reader_, *literals, *distances);
+        const DeflateSymbol symbol = ReadSymbol(reader_, *literals, *distances, variant_);
         if (symbol.kind == DeflateSymbol::Kind::Literal) {
             ++length;
         } else if (symbol.kind == DeflateSymbol::Kind::Match) {

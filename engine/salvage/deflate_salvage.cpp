@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/decoders/bit_reader.h"
+#include "engine/salvage/deflate_symbols.h"
 #include "engine/salvage/raw_inflater.h"
 #include "engine/salvage/salvage_plan.h"
 
@@ -12,7 +13,6 @@ namespace kelvaro {
 namespace {
 
 constexpr std::size_t kChunkBytes = 64 * 1024;
-constexpr std::size_t kWindowBytes = 32 * 1024;
 // What an unknown byte reads as in the two decodings after damage.
 constexpr std::uint8_t kLowFill = 0x00;
 constexpr std::uint8_t kHighFill = 0xff;
@@ -69,10 +69,11 @@ class Salvager {
         : source_(source),
           options_(options),
           sink_(sink),
+          variant_(VariantFor(options.deflate64)),
           low_(kChunkBytes),
           high_(kChunkBytes),
-          lowWindow_(kWindowBytes, kLowFill),
-          highWindow_(kWindowBytes, kHighFill) {}
+          lowWindow_(variant_.window, kLowFill),
+          highWindow_(variant_.window, kHighFill) {}
 
     SalvageReport Run(const SalvagePlan& plan) {
         report_.damageFound = plan.damageFound;
@@ -119,7 +120,7 @@ class Salvager {
     }
 
     std::uint64_t DecodeFromStart(std::uint64_t length) {
-        RawInflater inflater(source_, 0, {});
+        RawInflater inflater(source_, 0, {}, variant_);
         std::uint64_t written = 0;
         while (written < length) {
             const std::size_t want =
@@ -141,8 +142,8 @@ class Salvager {
     // window of known bytes has come out, nothing later can reach back to
     // the unknown, and one decoder goes on alone.
     void DecodeAfterDamage(CompressedSource& source, std::uint64_t beginBit, std::uint64_t length) {
-        RawInflater low(source, beginBit, lowWindow_);
-        std::optional<RawInflater> high(std::in_place, source, beginBit, highWindow_);
+        RawInflater low(source, beginBit, lowWindow_, variant_);
+        std::optional<RawInflater> high(std::in_place, source, beginBit, highWindow_, variant_);
         std::uint64_t knownRun = 0;
         std::uint64_t written = 0;
         while (written < length) {
@@ -154,7 +155,7 @@ class Salvager {
                 for (std::size_t i = 0; i < got; ++i) {
                     knownRun = low_[i] != high_[i] ? 0 : knownRun + 1;
                 }
-                if (knownRun >= kWindowBytes) high.reset();
+                if (knownRun >= variant_.window) high.reset();
                 Emit(std::span(low_).first(got), std::span(high_).first(got));
             } else {
                 Emit(std::span(low_).first(got), {});
@@ -180,7 +181,7 @@ class Salvager {
 
     // Writes bytes decoded after damage, or from the start when high is
     // empty: where low and high differ the byte is unknown and a placeholder
-    // is written. Both windows keep the last 32 KiB of the output as each
+    // is written. Both windows keep the last window of the output as each
     // decoding sees it.
     void Emit(std::span<std::uint8_t> low, std::span<const std::uint8_t> high) {
         if (low.empty()) return;
@@ -218,6 +219,7 @@ class Salvager {
     CompressedSource& source_;
     const SalvageOptions& options_;
     SalvageSink& sink_;
+    const DeflateVariant& variant_;
     std::vector<std::uint8_t> low_;
     std::vector<std::uint8_t> high_;
     std::vector<std::uint8_t> lowWindow_;
@@ -235,7 +237,8 @@ SalvageReport WriteSalvaged(CompressedSource& source, const SalvagePlan& plan,
 SalvageReport SalvageDeflate(CompressedSource& source, const SalvageOptions& options,
                              SalvageSink& sink) {
     const SalvagePlan plan = PlanSalvage(source, {.knownDamaged = options.knownDamaged,
-                                                  .uncompressedSize = options.uncompressedSize});
+                                                  .uncompressedSize = options.uncompressedSize,
+                                                  .deflate64 = options.deflate64});
     return WriteSalvaged(source, plan, options, sink);
 }
 

@@ -28,6 +28,8 @@ struct SalvageOptions {
     bool knownDamaged = false;
     // Written for every byte that cannot be known.
     std::uint8_t placeholder = '?';
+    // The data is Deflate64 (ZIP method 9), not deflate.
+    bool deflate64 = false;
 };
 
 struct SalvageReport {
@@ -47,7 +49,7 @@ struct SalvageReport {
     std::vector<DamagedRange> damagedRanges;
 };
 
-// Decodes an entry's raw deflate data past any damage in it, and writes the
+// Decodes an entry's raw deflate (or Deflate64) data past any damage in it, and writes the
 // entry's bytes to sink in order: the sound start, then for each stretch of
 // damage, when its length is known, placeholders in its place, then the
 // bytes of the blocks found after it, with a placeholder for every byte

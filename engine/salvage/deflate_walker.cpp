@@ -4,6 +4,7 @@
 #include <span>
 
 #include "engine/salvage/deflate_symbols.h"
+#include "engine/salvage/garbage_margin.h"
 
 namespace kelvaro {
 
@@ -14,9 +15,12 @@ namespace {
 // and a longest match instead of a run of shorter ones.
 constexpr unsigned kImplausibleRun = 64;
 // Run keys: literals are their byte, matches carry their length and distance
-// above bit 31, and a longest match never joins a run.
-constexpr std::uint32_t kMatchKey = std::uint32_t{1} << 31;
-constexpr std::uint32_t kNoRun = 0xffffffff;
+// above bit 40, and a longest match never joins a run.
+constexpr std::uint64_t kMatchKey = std::uint64_t{1} << 40;
+constexpr std::uint64_t kNoRun = UINT64_MAX;
+// Matches left short in a stream that otherwise extends every match as far as
+// it goes: as many as a few flipped bits make.
+constexpr unsigned kFewShortMatches = 4;
 
 }  // namespace
 
@@ -28,6 +32,9 @@ WalkResult DeflateWalker::Walk(std::uint64_t startBit, const WalkSettings& setti
     output_ = 0;
     symbols_ = 0;
     runKey_ = kNoRun;
+    keepBytes_ = settings.fromStreamStart;
+    shortMatches_ = 0;
+    Confirm(startBit, nullptr, nullptr);
     const std::uint64_t budgetEnd =
         settings.budgetBits >= UINT64_MAX - startBit ? UINT64_MAX : startBit + settings.budgetBits;
     const std::uint64_t confirmEnd = startBit + std::max<std::uint64_t>(settings.confirmBits, 1);
@@ -42,9 +49,7 @@ WalkResult DeflateWalker::Walk(std::uint64_t startBit, const WalkSettings& setti
         return result;
     };
     const auto damaged = [&] {
-        result.trustedBit = lastBoundaryBit;
-        result.trustedOutput = lastBoundaryOutput;
-        result.searchFromBit = lastBoundaryBit + 1;
+        MarkTrustedBeforeError(result);
         return finish(WalkResult::Stop::Damaged);
     };
 
@@ -62,24 +67,40 @@ WalkResult DeflateWalker::Walk(std::uint64_t startBit, const WalkSettings& setti
             result.syncOutput = output_;
         }
         const bool afterSync = result.synced;
+        matchPending_ = false;  // a flush may have cut the last match short
         BlockEnd end = BlockEnd::Error;
         if (type == 0) {
             end = SkipStored();
         } else if (const HuffmanTable * literals, *distances;
                    ReadCodes(type, literals, distances)) {
+            // A dynamic header is what random bits hardly ever pass for; a
+            // fixed block's codes are known only where it starts at a
+            // boundary confirmed already.
+            if (type == 2) {
+                Confirm(blockStartBit, literals, distances);
+            } else if (blockStartBit == confirmed_.bit) {
+                confirmedLiterals_ = literals;
+                confirmedDistances_ = distances;
+            }
             end = DecodeSymbols(*literals, *distances);
         }
         const std::uint64_t position = reader_.Position();
         if (position > reader_.TotalBits()) {
-            // The data ends inside a block: the symbols that ended before it are sound.
-            const bool symbolsInBlock = symbols_ > blockFirstSymbol;
-            result.trustedBit = lastBoundaryBit;
-            result.trustedOutput = end == BlockEnd::Stopped && symbolsInBlock
-                                       ? recent_[(symbols_ - 1) & (recent_.size() - 1)].output
-                                       : lastBoundaryOutput;
+            if (settings.dataCut) {
+                // The archive ends inside a block: the symbols that ended
+                // before the cut are the original's.
+                const bool symbolsInBlock = symbols_ > blockFirstSymbol;
+                result.trustedBit = lastBoundaryBit;
+                result.trustedOutput = end == BlockEnd::Stopped && symbolsInBlock
+                                           ? recent_[(symbols_ - 1) & (recent_.size() - 1)].output
+                                           : lastBoundaryOutput;
+            } else {
+                MarkTrustedBeforeError(result);
+            }
             result.searchFromBit = reader_.TotalBits();
             return finish(WalkResult::Stop::Damaged);
         }
+        if (end == BlockEnd::Ended && type == 0) Confirm(position, nullptr, nullptr);
         if (end == BlockEnd::Error) return damaged();
         if (end == BlockEnd::Implausible) {
             MarkTrustedBeforeRun(result);
@@ -105,11 +126,9 @@ WalkResult DeflateWalker::Walk(std::uint64_t startBit, const WalkSettings& setti
             result.syncOutput = output_;
         }
         if (final) {
-            // Should the stream end before the data does, the final block
-            // was misread and the damage lies within it or before.
-            result.trustedBit = lastBoundaryBit;
-            result.trustedOutput = lastBoundaryOutput;
-            result.searchFromBit = lastBoundaryBit + 1;
+            // Should the stream end before the data does, its end code was
+            // misread and the damage lies before it.
+            if ((position + 7) / 8 != reader_.TotalBits() / 8) MarkTrustedBeforeError(result);
             return finish(WalkResult::Stop::StreamEnd);
         }
         lastBoundaryBit = position;
@@ -139,7 +158,13 @@ DeflateWalker::BlockEnd DeflateWalker::SkipStored() {
     const std::uint32_t length = reader_.Take(16);
     const std::uint32_t complement = reader_.Take(16);
     if ((length ^ complement) != 0xffff) return BlockEnd::Error;
-    reader_.Skip(length * 8);
+    if (keepBytes_ && reader_.Position() + length * 8 <= reader_.TotalBits()) {
+        for (std::uint32_t i = 0; i < length; ++i) {
+            history_.Put(output_ + i, static_cast<std::uint8_t>(reader_.Take(8)));
+        }
+    } else {
+        reader_.Skip(length * 8);
+    }
     output_ += length;
     runKey_ = kNoRun;
     return BlockEnd::Ended;
@@ -149,7 +174,7 @@ bool DeflateWalker::ReadDynamicHeader() {
     const unsigned literalCount = reader_.Take(5) + 257;
     const unsigned distanceCount = reader_.Take(5) + 1;
     const unsigned codeLengthCount = reader_.Take(4) + 4;
-    if (literalCount > 286 || distanceCount > 30) return false;
+    if (literalCount > 286 || distanceCount > variant_.distanceCodes) return false;
     std::array<std::uint8_t, 19> codeLengthLengths{};
     for (unsigned i = 0; i < codeLengthCount; ++i) {
         codeLengthLengths[kCodeLengthOrder[i]] = static_cast<std::uint8_t>(reader_.Take(3));
@@ -161,6 +186,9 @@ bool DeflateWalker::ReadDynamicHeader() {
 
     const unsigned total = literalCount + distanceCount;
     unsigned filled = 0;
+    constexpr int kWholeCodeSpace = 1 << HuffmanTable::kMaxCodeLength;
+    int literalSpace = kWholeCodeSpace;
+    int distanceSpace = kWholeCodeSpace;
     while (filled < total) {
         const HuffmanTable::Entry entry = codeLengths_.Lookup(reader_.Peek());
         reader_.Skip(entry.length);
@@ -178,8 +206,15 @@ bool DeflateWalker::ReadDynamicHeader() {
             repeat = 11 + reader_.Take(7);
         }
         if (filled + repeat > total) return false;
-        std::fill_n(lengths_.begin() + filled, repeat, value);
-        filled += repeat;
+        // A code that takes more than its space is refused at once: random
+        // bits read as a header mostly fail this way, long before its end.
+        for (const unsigned end = filled + repeat; filled < end; ++filled) {
+            lengths_[filled] = value;
+            if (value == 0) continue;
+            int& left = filled < literalCount ? literalSpace : distanceSpace;
+            left -= kWholeCodeSpace >> value;
+            if (left < 0) return false;
+        }
     }
     if (reader_.PastEnd()) return false;
     if (lengths_[256] == 0) return false;  // a block that cannot end
@@ -195,16 +230,27 @@ DeflateWalker::BlockEnd DeflateWalker::DecodeSymbols(const HuffmanTable& literal
         const std::uint64_t position = reader_.Position();
         if (position > checkBit_) return BlockEnd::Stopped;
         recent_[symbols_ & (recent_.size() - 1)] = {position, output_};
-        const DeflateSymbol symbol = ReadSymbol(reader_, literals, distances);
-        std::uint32_t key;
+        const DeflateSymbol symbol = ReadSymbol(reader_, literals, distances, variant_);
+        std::uint64_t key;
         if (symbol.kind == DeflateSymbol::Kind::Literal) {
+            if (keepBytes_) Produce(static_cast<std::uint8_t>(symbol.value));
             ++output_;
             key = symbol.value;
         } else if (symbol.kind == DeflateSymbol::Kind::Match) {
             if (fromStreamStart_ && symbol.distance > output_) return BlockEnd::Error;
+            if (keepBytes_) {
+                Produce(history_.At(output_ - symbol.distance));
+                for (std::uint32_t i = 1; i < symbol.value; ++i) {
+                    history_.Put(output_ + i, history_.At(output_ + i - symbol.distance));
+                }
+                matchPending_ = symbol.value != variant_.longestMatch;
+                matchPendingSource_ = output_ + symbol.value - symbol.distance;
+                matchPendingSymbol_ = symbols_;
+            }
             output_ += symbol.value;
-            key = symbol.value == 258 ? kNoRun
-                                      : kMatchKey | (symbol.value << 16) | (symbol.distance - 1);
+            key = symbol.value == variant_.longestMatch
+                      ? kNoRun
+                      : kMatchKey | std::uint64_t{symbol.value} << 17 | (symbol.distance - 1);
         } else {
             return symbol.kind == DeflateSymbol::Kind::EndOfBlock ? BlockEnd::Ended
                                                                   : BlockEnd::Error;
@@ -219,6 +265,74 @@ DeflateWalker::BlockEnd DeflateWalker::DecodeSymbols(const HuffmanTable& literal
     }
 }
 
+void DeflateWalker::Confirm(std::uint64_t bit, const HuffmanTable* literals,
+                            const HuffmanTable* distances) {
+    confirmed_ = {bit, output_};
+    confirmedSymbol_ = symbols_;
+    confirmedLiterals_ = literals;
+    confirmedDistances_ = distances;
+    firstShortMatch_ = UINT64_MAX;
+    shortMatchesBeforeConfirmed_ = shortMatches_;
+}
+
+void DeflateWalker::Produce(std::uint8_t byte) {
+    if (matchPending_ && history_.At(matchPendingSource_) == byte) {
+        if (firstShortMatch_ == UINT64_MAX) {
+            firstShortMatch_ = matchPendingSymbol_;
+            beforeShortMatchFirst_ =
+                std::max(confirmedSymbol_,
+                         firstShortMatch_ - std::min(firstShortMatch_, kLongestGarbageMargin));
+            beforeShortMatch_.clear();
+            for (std::uint64_t s = beforeShortMatchFirst_; s <= firstShortMatch_; ++s) {
+                beforeShortMatch_.push_back(recent_[s & (recent_.size() - 1)]);
+            }
+        }
+        if (shortMatches_++ == 0) beforeFirstShortMatch_ = confirmed_;
+    }
+    matchPending_ = false;
+    history_.Put(output_, byte);
+}
+
+std::optional<DeflateWalker::SymbolStart> DeflateWalker::StartOf(std::uint64_t symbol) const {
+    if (symbols_ - symbol < recent_.size()) return recent_[symbol & (recent_.size() - 1)];
+    if (firstShortMatch_ != UINT64_MAX && symbol >= beforeShortMatchFirst_ &&
+        symbol <= firstShortMatch_) {
+        return beforeShortMatch_[symbol - beforeShortMatchFirst_];
+    }
+    return std::nullopt;
+}
+
+void DeflateWalker::MarkTrustedBeforeError(WalkResult& result) {
+    result.trustedBit = confirmed_.bit;
+    result.trustedOutput = confirmed_.output;
+    // Within the block at the confirmed boundary, the symbols before the
+    // first sign of damage are sound but for a margin that random bits
+    // would hardly outlast without a sign.
+    const std::uint64_t sign = std::min(firstShortMatch_, symbols_);
+    if (keepBytes_ && confirmedLiterals_ != nullptr && sign > confirmedSymbol_) {
+        const std::optional<std::uint64_t> margin =
+            GarbageMargin(*confirmedLiterals_, *confirmedDistances_, variant_, history_, output_);
+        const std::optional<SymbolStart> start =
+            margin && sign >= confirmedSymbol_ + *margin ? StartOf(sign - *margin) : std::nullopt;
+        if (start) {
+            result.trustedBit = start->bit;
+            result.trustedOutput = start->output;
+        }
+    }
+    // A stream whose matches are all as long as they could be but for a few
+    // before the damage was damaged there too, silently: a flipped bit
+    // throws the codes out of step for a few symbols, which then fall back
+    // into step without an error. A compressor that leaves matches short
+    // does so all through its stream, and tells nothing.
+    if (keepBytes_ && shortMatchesBeforeConfirmed_ > 0 &&
+        shortMatchesBeforeConfirmed_ <= kFewShortMatches &&
+        beforeFirstShortMatch_.bit < result.trustedBit) {
+        result.trustedBit = beforeFirstShortMatch_.bit;
+        result.trustedOutput = beforeFirstShortMatch_.output;
+    }
+    result.searchFromBit = result.trustedBit + 1;
+}
+
 void DeflateWalker::MarkTrustedBeforeRun(WalkResult& result) const {
     const std::uint64_t runStartBit = recent_[runStartSymbol_ & (recent_.size() - 1)].bit;
     result.trustedBit = startBit_;
@@ -228,7 +342,7 @@ void DeflateWalker::MarkTrustedBeforeRun(WalkResult& result) const {
     const std::uint64_t oldest = symbols_ >= recent_.size() ? symbols_ - recent_.size() + 1 : 0;
     for (std::uint64_t symbol = runStartSymbol_; symbol-- > oldest;) {
         const SymbolStart& start = recent_[symbol & (recent_.size() - 1)];
-        if (start.bit + kMostSymbolBits <= runStartBit) {
+        if (start.bit + MostSymbolBits(variant_) <= runStartBit) {
             result.trustedBit = start.bit;
             result.trustedOutput = start.output;
             break;

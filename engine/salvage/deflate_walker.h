@@ -7,6 +7,8 @@
 
 #include "engine/decoders/bit_reader.h"
 #include "engine/decoders/huffman_table.h"
+#include "engine/salvage/byte_history.h"
+#include "engine/salvage/deflate_symbols.h"
 
 namespace kelvaro {
 
@@ -24,8 +26,13 @@ struct WalkedBlock {
 struct WalkSettings {
     // The walk starts at the beginning of the stream: a distance reaching
     // before its first byte is damage. Elsewhere the window before the start
-    // is unknown and any distance within 32 KiB is allowed.
+    // is unknown and any distance within 32 KiB is allowed. From the start,
+    // the walk also keeps the bytes it decodes, to tell where damage began.
     bool fromStreamStart = false;
+    // The data ends where the archive's file ends: a block it cuts holds the
+    // original's symbols up to the cut. Otherwise whatever stands before the
+    // end of the data may be damage that decoded without an error.
+    bool dataCut = false;
     // The walk gives up once it has gone this many bits past its start.
     std::uint64_t budgetBits = UINT64_MAX;
     // When not 0: the walk stops as confirmed once this many strong blocks
@@ -51,8 +58,12 @@ struct WalkResult {
     std::uint64_t output = 0;  // bytes decoded from the start of the walk to endBit
     // For Damaged: the bytes up to trustedOutput (ending at trustedBit) are
     // sound; the next block, if any, starts at or after searchFromBit. For
-    // StreamEnd: the same, taken at the start of the final block, for when the
-    // stream ends before the data does.
+    // StreamEnd: the same, for when the stream ends before the data does.
+    // Damage decodes without an error for a while (random bits read as
+    // symbols of a complete code, an end code among them now and then), so
+    // the trusted part ends at the last boundary that the data itself
+    // confirms (a dynamic header, the end of a stored block), or, within the
+    // block after it, a margin before the first sign of damage.
     std::uint64_t trustedBit = 0;
     std::uint64_t trustedOutput = 0;
     std::uint64_t searchFromBit = 0;
@@ -97,7 +108,8 @@ struct BlockTail {
 
 class DeflateWalker {
   public:
-    explicit DeflateWalker(BitReader& reader) : reader_(reader) {}
+    explicit DeflateWalker(BitReader& reader, const DeflateVariant& variant = kDeflate)
+        : reader_(reader), variant_(variant) {}
 
     WalkResult Walk(std::uint64_t startBit, const WalkSettings& settings);
 
@@ -129,6 +141,11 @@ class DeflateWalker {
     BlockEnd DecodeSymbols(const HuffmanTable& literals, const HuffmanTable& distances);
     BlockEnd SkipStored();
     void MarkTrustedBeforeRun(WalkResult& result) const;
+    void MarkTrustedBeforeError(WalkResult& result);
+    void Confirm(std::uint64_t bit, const HuffmanTable* literals, const HuffmanTable* distances);
+    void Produce(std::uint8_t byte);
+    // The start of symbol, when it is still known.
+    std::optional<SymbolStart> StartOf(std::uint64_t symbol) const;
     // Where the fixed-Huffman symbols that start at bit end with the block's
     // end code, or nothing when an invalid code comes first. Remembered for
     // every symbol start on the way: decodings from nearby bits fall into
@@ -145,11 +162,12 @@ class DeflateWalker {
     std::vector<std::uint64_t> fixedPath_;
 
     BitReader& reader_;
+    const DeflateVariant& variant_;
     // Roots as long as the longest codes: one lookup per code, which the
     // search over every bit needs more than small tables.
     HuffmanTable codeLengths_{7, 19};
     HuffmanTable literals_{HuffmanTable::kMaxCodeLength, 286};
-    HuffmanTable distances_{HuffmanTable::kMaxCodeLength, 30};
+    HuffmanTable distances_{HuffmanTable::kMaxCodeLength, 32};
     std::vector<std::uint8_t> lengths_ = std::vector<std::uint8_t>(286 + 30);
 
     // State of the walk in progress.
@@ -159,10 +177,37 @@ class DeflateWalker {
     std::uint64_t checkBit_ =
         0;  // past it, the budget, the confirmation or the data end is looked at
     std::uint64_t symbols_ = 0;
-    std::array<SymbolStart, 128>
-        recent_{};  // the starts of the last symbols, by symbols_ modulo 128
-    std::uint32_t runKey_ = 0;
+    // The starts of the last symbols, by symbols_ modulo its size.
+    std::array<SymbolStart, 4096> recent_{};
+    std::uint64_t runKey_ = 0;
     std::uint64_t runStartSymbol_ = 0;
+
+    // The bytes decoded, kept by a walk from the stream's start.
+    bool keepBytes_ = false;
+    ByteHistory history_;
+    // The last match that ended before the byte now decoded, when it was not
+    // of the longest length: where its source went on.
+    bool matchPending_ = false;
+    std::uint64_t matchPendingSource_ = 0;
+    std::uint64_t matchPendingSymbol_ = 0;
+    // The last boundary the data confirms, and the first match after it that
+    // could have been longer.
+    SymbolStart confirmed_{};
+    std::uint64_t confirmedSymbol_ = 0;
+    // The codes of the block that begins at the confirmed boundary, when known.
+    const HuffmanTable* confirmedLiterals_ = nullptr;
+    const HuffmanTable* confirmedDistances_ = nullptr;
+    std::uint64_t firstShortMatch_ = UINT64_MAX;
+    // The starts of the symbols before that match, from beforeShortMatchFirst_
+    // on, kept as it is found: damage may run on for longer than recent_
+    // reaches before it shows as an error.
+    std::vector<SymbolStart> beforeShortMatch_;
+    std::uint64_t beforeShortMatchFirst_ = 0;
+    // Matches that could have been longer since the walk began, and before
+    // the confirmed boundary; the confirmed boundary before the first one.
+    unsigned shortMatches_ = 0;
+    unsigned shortMatchesBeforeConfirmed_ = 0;
+    SymbolStart beforeFirstShortMatch_{};
 };
 
 }  // namespace kelvaro

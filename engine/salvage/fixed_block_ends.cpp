@@ -43,7 +43,7 @@ bool DeflateWalker::MayStartBlock(std::uint64_t bit) {
 // anything: most bits that read as a dynamic block fail here.
 bool DeflateWalker::MayBeDynamicHeader() {
     std::uint64_t bits = reader_.Peek56();
-    if ((bits & 31) > 29 || ((bits >> 5) & 31) > 29) return false;
+    if ((bits & 31) > 29 || ((bits >> 5) & 31) + 1 > variant_.distanceCodes) return false;
     const unsigned codeLengthCount = static_cast<unsigned>((bits >> 10) & 15) + 4;
     bits >>= 14;
     std::array<unsigned, 8> perLength{};
@@ -79,7 +79,7 @@ std::optional<std::uint64_t> DeflateWalker::FixedBlockEnd(std::uint64_t bit) {
         if (fixedPath_.size() == kLongestPath) return at;  // let the walk decide
         fixedPath_.push_back(at);
         reader_.Seek(at);
-        // A fixed-Huffman symbol with its extras takes at most 9 + 5 + 5 + 13
+        // A fixed-Huffman symbol with its extras takes at most 9 + 16 + 5 + 14
         // bits: one look at the data serves it whole.
         std::uint64_t bits = reader_.Peek56();
         const HuffmanTable::Entry literal = literals.Lookup(static_cast<std::uint32_t>(bits));
@@ -90,12 +90,12 @@ std::optional<std::uint64_t> DeflateWalker::FixedBlockEnd(std::uint64_t bit) {
         }
         if (literal.symbol < 256) continue;
         const unsigned index = literal.symbol - 257u;
-        if (index >= kLengthBase.size()) break;
-        bits >>= literal.length + kLengthExtra[index];
+        if (index >= variant_.lengthBase.size()) break;
+        bits >>= literal.length + variant_.lengthExtra[index];
         const HuffmanTable::Entry distance = distances.Lookup(static_cast<std::uint32_t>(bits));
-        if (distance.symbol >= kDistanceBase.size()) break;
-        at +=
-            std::uint64_t{kLengthExtra[index]} + distance.length + kDistanceExtra[distance.symbol];
+        if (distance.symbol >= variant_.distanceCodes) break;
+        at += std::uint64_t{variant_.lengthExtra[index]} + distance.length +
+              variant_.distanceExtra[distance.symbol];
     }
     for (const std::uint64_t at : fixedPath_) fixedEnds_[at & (kKnownEnds - 1)] = {at + 1, end};
     if (end == kNoEnd) return std::nullopt;

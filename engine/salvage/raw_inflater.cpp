@@ -13,23 +13,28 @@ constexpr std::size_t kWindowBytes = 32 * 1024;
 }  // namespace
 
 RawInflater::RawInflater(CompressedSource& source, std::uint64_t startBit,
-                         std::span<const std::uint8_t> window)
+                         std::span<const std::uint8_t> window, const DeflateVariant& variant)
     : source_(source), input_(kInputBytes), nextByte_(startBit / 8) {
     const int result = inflateInit2(&stream_, -MAX_WBITS);
     if (result != Z_OK) CZipException::Throw(result, {});
+    // A start inside a byte: the decoder gets that byte's remaining bits first.
+    const unsigned skipped = startBit % 8;
+    std::uint8_t first = 0;
+    if (skipped != 0) {
+        if (source_.ReadAt(nextByte_, &first, 1) != 1) first = 0;
+        ++nextByte_;
+    }
+    if (variant.window > kWindowBytes) {
+        deflate64_ = std::make_unique<Deflate64Inflater>();
+        deflate64_->Resume(window, skipped != 0 ? first >> skipped : 0u,
+                           skipped != 0 ? 8 - skipped : 0u);
+        return;
+    }
     if (!window.empty()) {
         window = window.last(std::min(window.size(), kWindowBytes));
         inflateSetDictionary(&stream_, window.data(), static_cast<uInt>(window.size()));
     }
-    // A start inside a byte: hand zlib that byte's remaining bits first.
-    const unsigned skipped = startBit % 8;
-    if (skipped != 0) {
-        std::uint8_t first = 0;
-        if (source_.ReadAt(nextByte_, &first, 1) == 1) {
-            inflatePrime(&stream_, static_cast<int>(8 - skipped), first >> skipped);
-        }
-        ++nextByte_;
-    }
+    if (skipped != 0) inflatePrime(&stream_, static_cast<int>(8 - skipped), first >> skipped);
 }
 
 RawInflater::~RawInflater() {
@@ -37,6 +42,7 @@ RawInflater::~RawInflater() {
 }
 
 std::size_t RawInflater::Produce(std::span<std::uint8_t> output) {
+    if (deflate64_) return ProduceDeflate64(output);
     std::size_t produced = 0;
     while (!finished_ && produced < output.size()) {
         if (stream_.avail_in == 0) {
@@ -56,6 +62,24 @@ std::size_t RawInflater::Produce(std::span<std::uint8_t> output) {
         if (result == Z_STREAM_END || (result != Z_OK && result != Z_BUF_ERROR) || stuck) {
             finished_ = true;
         }
+    }
+    return produced;
+}
+
+std::size_t RawInflater::ProduceDeflate64(std::span<std::uint8_t> output) {
+    using Result = Deflate64Inflater::Result;
+    std::size_t produced = 0;
+    while (produced < output.size()) {
+        produced += deflate64_->TakeOutput(output.subspan(produced));
+        if (produced == output.size() || finished_) break;
+        if (pending_.empty()) {
+            const std::size_t got = source_.ReadAt(nextByte_, input_.data(), input_.size());
+            nextByte_ += got;
+            pending_ = std::span<const std::uint8_t>(input_.data(), got);
+            if (got == 0) finished_ = true;
+        }
+        const Result result = deflate64_->Inflate(pending_);
+        if (result == Result::End || result == Result::DamagedData) finished_ = true;
     }
     return produced;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/decoders/bit_reader.h"
+#include "engine/salvage/block_screen.h"
 #include "engine/salvage/deflate_walker.h"
 
 namespace kelvaro {
@@ -26,6 +27,10 @@ constexpr std::uint64_t kCandidateBudgetBits = std::uint64_t{4} << 20;
 // for small entries; past it the search gives up.
 constexpr std::uint64_t kSearchWorkPerBit = 512;
 constexpr std::uint64_t kSearchWorkFloor = std::uint64_t{1} << 26;
+// How far after damage fixed-Huffman blocks are looked for when no other kind
+// follows it: streams of such blocks alone are short ones, or written by an
+// encoder told to, and the search for them costs some ten times more per bit.
+constexpr std::uint64_t kFixedSearchBits = std::uint64_t{8} << 20;
 
 // The symbols zlib's deflate puts in every block but the last: it ends a
 // block when its buffer of symbols is full, which at the default memLevel of 8
@@ -70,15 +75,17 @@ std::optional<std::size_t> SuspectBlockBySymbolCount(const std::vector<WalkedBlo
 
 class Planner {
   public:
-    explicit Planner(CompressedSource& source)
+    Planner(CompressedSource& source, const DeflateVariant& variant)
         : reader_(source),
-          walker_(reader_),
+          walker_(reader_, variant),
+          screen_(source, variant),
           workLimit_(kSearchWorkFloor + reader_.TotalBits() * kSearchWorkPerBit) {}
 
     SalvagePlan Plan(const SalvageClues& clues) {
         std::uint64_t startBit = 0;
         std::vector<WalkedBlock> blocks;
-        WalkResult walk = walker_.Walk(0, WalkSettings{.fromStreamStart = true, .blocks = &blocks});
+        WalkResult walk = walker_.Walk(
+            0, WalkSettings{.fromStreamStart = true, .dataCut = clues.dataCut, .blocks = &blocks});
         if (walk.stop == WalkResult::Stop::StreamEnd && EndsTheData(walk.endBit)) {
             const bool damaged = clues.knownDamaged ||
                                  (clues.uncompressedSize && *clues.uncompressedSize != walk.output);
@@ -106,7 +113,7 @@ class Planner {
                                         tail->length, true, tail->blockBit, tail->headerEnd});
             }
             startBit = *next;
-            walk = walker_.Walk(startBit, WalkSettings{});
+            walk = walker_.Walk(startBit, WalkSettings{.dataCut = clues.dataCut});
         }
     }
 
@@ -142,22 +149,43 @@ class Planner {
             {SalvagePiece::Kind::Decoded, beginBit, endBit, length, !plan_.pieces.empty()});
     }
 
-    // The sync point of the first candidate that is confirmed.
+    // The sync point of the first candidate that is confirmed: dynamic and
+    // stored blocks first, which the screen finds at little cost per bit.
+    // Only when none follows does the stream perhaps hold fixed-Huffman
+    // blocks alone, which any three bits may start: those are looked for
+    // over a stretch of the data after the damage.
     std::optional<std::uint64_t> FindNextBlock(std::uint64_t fromBit) {
+        const std::uint64_t total = reader_.TotalBits();
+        for (std::optional<std::uint64_t> bit = screen_.Next(fromBit, total); bit;
+             bit = screen_.Next(*bit + 1, total)) {
+            if (const std::optional<std::uint64_t> sync = TryCandidate(*bit)) return sync;
+            if (plan_.searchCut) return std::nullopt;
+        }
+        const std::uint64_t fixedEnd = fromBit + std::min(total - fromBit, kFixedSearchBits);
+        for (std::uint64_t bit = fromBit; bit + 3 <= fixedEnd; ++bit) {
+            reader_.Seek(bit);
+            if (((reader_.Take(3) >> 1) & 3) != 1) continue;
+            if (const std::optional<std::uint64_t> sync = TryCandidate(bit)) return sync;
+            if (plan_.searchCut) return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    // Walks from a candidate that the cheap tests pass; the sync point when
+    // the walk confirms it.
+    std::optional<std::uint64_t> TryCandidate(std::uint64_t bit) {
         const WalkSettings candidate{.budgetBits = kCandidateBudgetBits,
                                      .confirmBlocks = kConfirmBlocks,
                                      .confirmBits = kConfirmBits,
                                      .strongFixedBits = kStrongFixedBits};
-        for (std::uint64_t bit = fromBit; bit + 3 <= reader_.TotalBits(); ++bit) {
-            if (work_ > workLimit_) {
-                plan_.searchCut = true;
-                return std::nullopt;
-            }
-            if (!walker_.MayStartBlock(bit)) continue;
-            const WalkResult walk = walker_.Walk(bit, candidate);
-            work_ += walk.endBit - bit + 1;
-            if (Confirms(walk)) return walk.syncBit;
+        if (work_ > workLimit_) {
+            plan_.searchCut = true;
+            return std::nullopt;
         }
+        if (!walker_.MayStartBlock(bit)) return std::nullopt;
+        const WalkResult walk = walker_.Walk(bit, candidate);
+        work_ += walk.endBit - bit + 1;
+        if (Confirms(walk)) return walk.syncBit;
         return std::nullopt;
     }
 
@@ -169,6 +197,7 @@ class Planner {
 
     BitReader reader_;
     DeflateWalker walker_;
+    BlockScreen screen_;
     SalvagePlan plan_;
     std::uint64_t work_ = 0;
     std::uint64_t workLimit_;
@@ -177,7 +206,7 @@ class Planner {
 }  // namespace
 
 SalvagePlan PlanSalvage(CompressedSource& source, const SalvageClues& clues) {
-    return Planner(source).Plan(clues);
+    return Planner(source, VariantFor(clues.deflate64)).Plan(clues);
 }
 
 }  // namespace kelvaro

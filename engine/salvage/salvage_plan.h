@@ -43,6 +43,11 @@ struct SalvageClues {
     // The entry's uncompressed size, when known: a stream that decodes to
     // another size is damaged.
     std::optional<std::uint64_t> uncompressedSize;
+    // The data ends where the archive's file ends, before the size its
+    // records give: what stands before the cut is the original's.
+    bool dataCut = false;
+    // The data is Deflate64 (ZIP method 9), not deflate.
+    bool deflate64 = false;
 };
 
 // Walks an entry's deflate stream, and where it stops being sound, searches

@@ -62,6 +62,10 @@ TEST_F(SalvageSaveTest, WithSalvageOnTheEntryIsSavedWholeWithPlaceholdersAndLogg
     EXPECT_LT(comparison.placeholders, saved.size() / 4);
     EXPECT_NE(Log().find("\r\nNot recovered whole :      text.txt (salvaged)"), std::string::npos)
         << Log();
+    EXPECT_NE(Log().find("text.txt (salvaged): " + std::to_string(comparison.placeholders) +
+                         " placeholder bytes"),
+              std::string::npos)
+        << Log();
 }
 
 // Without salvage the file is what zlib makes of the damaged data: right up to

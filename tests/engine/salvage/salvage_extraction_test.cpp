@@ -2,7 +2,9 @@
 
 #include "engine/extraction/zip_archive.h"
 #include "tests/engine/archive_test_support.h"
+#include "tests/support/salvage_corpus.h"
 #include "tests/support/salvage_fixture.h"
+#include "tests/support/seven_zip.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_writer.h"
 
@@ -103,6 +105,29 @@ TEST_F(SalvageExtraction, FlippedBitThatNothingPlacesStaysACrcMismatch) {
     EXPECT_EQ(outcome.placeholders, 0u);
     EXPECT_TRUE(outcome.damagedRanges.empty());
     EXPECT_EQ(Written(), asDecoded);
+}
+
+// Deflate64 (here 7-Zip's) goes through the same walker and search, with its
+// window of 64 KiB and its own length and distance codes.
+TEST_F(SalvageExtraction, Deflate64EntryIsSalvagedLikeADeflatedOne) {
+    std::string archive = test::SevenZipArchive({{"text.txt", original_}}, "Deflate64");
+    const test::EntryData data = test::OnlyEntryData(archive);
+    std::fill_n(archive.begin() + static_cast<std::ptrdiff_t>(data.offset + data.size * 7 / 10),
+                2000, '\0');
+    ASSERT_NE(Extract(archive).kind, Kind::Verified);
+
+    archive_.SetSalvage(true, '#');
+    const ExtractionOutcome& outcome = Extract(archive);
+    ASSERT_EQ(outcome.kind, Kind::Salvaged);
+    const std::string written = Written();
+    ASSERT_EQ(written.size(), original_.size());
+    const test::PlaceholderComparison comparison =
+        test::CompareWithPlaceholders(written, original_, '#');
+    ASSERT_FALSE(comparison.firstWrong) << "at " << *comparison.firstWrong;
+    EXPECT_EQ(outcome.placeholders, comparison.placeholders);
+    EXPECT_GT(outcome.decodedBeforeDamage, original_.size() / 2);
+    EXPECT_GT(outcome.recoveredAfterDamage, original_.size() / 10);
+    EXPECT_TRUE(outcome.positionsKnown);
 }
 
 TEST_F(SalvageExtraction, SoundEntryIsVerifiedWithSalvageOn) {

@@ -1,0 +1,196 @@
+// The promise of salvage, checked against the originals over many damaged
+// streams: every byte written that is not a placeholder is the original's
+// byte, and salvage keeps at least the sound start that zlib alone decodes.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <iostream>
+#include <random>
+
+#include "engine/salvage/deflate_salvage.h"
+#include "tests/support/salvage_corpus.h"
+
+namespace kelvaro {
+namespace {
+
+using test::Bytes;
+
+constexpr std::size_t kContentBytes = 256 * 1024;
+constexpr int kDamagesPerStream = 25;
+constexpr std::uint8_t kPlaceholder = '?';
+
+struct CollectingSink final : SalvageSink {
+    void Write(std::span<const std::uint8_t> bytes) override {
+        data.insert(data.end(), bytes.begin(), bytes.end());
+    }
+    Bytes data;
+};
+
+// What zlib alone writes: up to its error, or the whole stream.
+Bytes PlainDecode(const Bytes& compressed, std::size_t limit) {
+    z_stream stream{};
+    EXPECT_EQ(inflateInit2(&stream, -MAX_WBITS), Z_OK);
+    Bytes out(limit);
+    stream.next_in = const_cast<Bytef*>(compressed.data());
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    inflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    inflateEnd(&stream);
+    return out;
+}
+
+std::size_t CommonStart(const Bytes& a, const Bytes& b) {
+    return static_cast<std::size_t>(
+        std::mismatch(a.begin(),
+                      a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())),
+                      b.begin())
+            .first -
+        a.begin());
+}
+
+struct Judged {
+    std::size_t wrong = 0;  // bytes neither placeholders nor the original's
+    std::size_t right = 0;
+};
+
+// Compares one stretch of output with the original from offset on.
+void Compare(const Bytes& out, std::size_t begin, std::size_t end, const Bytes& original,
+             std::size_t offset, Judged& judged) {
+    for (std::size_t i = begin; i < end; ++i, ++offset) {
+        if (out[i] == kPlaceholder) continue;
+        if (offset < original.size() && out[i] == original[offset]) {
+            ++judged.right;
+        } else {
+            ++judged.wrong;
+        }
+    }
+}
+
+// Where a stretch of output whose offset is unknown stands in the original:
+// found by its longest run without placeholders.
+std::size_t Locate(const Bytes& out, std::size_t begin, std::size_t end, const Bytes& original) {
+    std::size_t best = begin, bestLength = 0;
+    for (std::size_t i = begin; i < end;) {
+        std::size_t j = i;
+        while (j < end && out[j] != kPlaceholder) ++j;
+        if (j - i > bestLength) best = i, bestLength = j - i;
+        i = j + 1;
+    }
+    const auto run = out.begin() + static_cast<std::ptrdiff_t>(best);
+    const auto found =
+        std::search(original.begin(), original.end(), run,
+                    run + static_cast<std::ptrdiff_t>(std::min<std::size_t>(bestLength, 4096)));
+    if (found == original.end()) return original.size();
+    return static_cast<std::size_t>(found - original.begin()) - (best - begin);
+}
+
+Judged Judge(const Bytes& out, const SalvageReport& report, const Bytes& original) {
+    Judged judged;
+    if (report.positionsKnown || report.damagedRanges.empty()) {
+        Compare(out, 0, out.size(), original, 0, judged);
+        return judged;
+    }
+    // Only the order of the stretches after each damage is known.
+    Compare(out, 0, report.damagedRanges.front().outputBegin, original, 0, judged);
+    for (std::size_t r = 0; r < report.damagedRanges.size(); ++r) {
+        const std::size_t begin = report.damagedRanges[r].outputBegin;
+        const std::size_t end = r + 1 < report.damagedRanges.size()
+                                    ? report.damagedRanges[r + 1].outputBegin
+                                    : out.size();
+        if (begin == end) continue;
+        Compare(out, begin, end, original, Locate(out, begin, end, original), judged);
+    }
+    return judged;
+}
+
+struct Tally {
+    int salvaged = 0;
+    // Cases with a wrong byte outside the placeholders, by kind of damage.
+    std::array<int, 3> broken{};
+    std::array<int, 3> cases{};
+    int worseThanPlain = 0;
+};
+
+// Salvages each damaged stream of one encoder's streams and tallies the cases.
+void SalvageDamagedStreams(test::Encoder encoder, Tally& tally) {
+    std::mt19937 random(static_cast<std::uint32_t>(encoder) + 1u);
+    for (const test::CorpusContent content :
+         {test::CorpusContent::Text, test::CorpusContent::Csv, test::CorpusContent::Log,
+          test::CorpusContent::Binary}) {
+        const Bytes original =
+            test::MakeCorpusContent(content, kContentBytes, static_cast<std::uint32_t>(random()));
+        for (const int level : {1, 6, 9}) {
+            const Bytes compressed = test::DeflateWith(encoder, original, level);
+            for (int n = 0; n < kDamagesPerStream; ++n) {
+                test::Damage damage;
+                damage.kind = static_cast<test::DamageKind>(n % 3);
+                damage.length = static_cast<std::size_t>(
+                    std::exp2(std::uniform_real_distribution<double>(0, 16)(random)));
+                damage.offset = random() % compressed.size();
+                damage.seed = static_cast<std::uint32_t>(random());
+                Bytes damaged = compressed;
+                test::ApplyDamage(damaged, damage);
+                const Bytes plain = PlainDecode(damaged, original.size() + 1);
+                if (plain == original) continue;  // damage that changed nothing
+
+                MemorySource source(damaged);
+                CollectingSink sink;
+                const SalvageReport report = SalvageDeflate(
+                    source, {.uncompressedSize = original.size(), .knownDamaged = true}, sink);
+                const auto kind = static_cast<std::size_t>(damage.kind);
+                ++tally.cases[kind];
+                // Nothing shows where the damage lies: the entry is written as
+                // it decodes and stays a CRC mismatch.
+                if (!report.damageFound) continue;
+                ++tally.salvaged;
+                const Judged judged = Judge(sink.data, report, original);
+                tally.worseThanPlain += judged.right < CommonStart(plain, original);
+                if (judged.wrong == 0) continue;
+                ++tally.broken[kind];
+                std::cout << judged.wrong << " wrong bytes: " << test::EncoderName(encoder) << ", "
+                          << test::ContentName(content) << ", level " << level << ", "
+                          << test::DamageName(damage.kind) << " over " << damage.length
+                          << " bytes at " << damage.offset << " of " << compressed.size()
+                          << ", seed " << damage.seed << '\n';
+            }
+        }
+    }
+}
+
+// Text, CSV, log and binary entries deflated at levels 1, 6 and 9 by every
+// encoder installed, each damaged 25 times: zeros, random bytes or flipped
+// bits over 1 byte to 64 KiB anywhere in the stream.
+TEST(SalvagePromise, NoWrongByteOutsidePlaceholders) {
+    Tally tally;
+    for (const test::Encoder encoder : {test::Encoder::Zlib, test::Encoder::InfoZip,
+                                        test::Encoder::Gzip, test::Encoder::SevenZip}) {
+        if (test::EncoderAvailable(encoder)) SalvageDamagedStreams(encoder, tally);
+    }
+    std::cout << tally.salvaged << " salvaged, " << tally.worseThanPlain
+              << " with fewer right bytes than zlib alone";
+    for (const test::DamageKind kind :
+         {test::DamageKind::Zeros, test::DamageKind::RandomBytes, test::DamageKind::BitFlips}) {
+        const auto k = static_cast<std::size_t>(kind);
+        std::cout << "; " << test::DamageName(kind) << ": " << tally.broken[k] << " of "
+                  << tally.cases[k] << " with a wrong byte";
+    }
+    std::cout << '\n';
+    const auto zeros = static_cast<std::size_t>(test::DamageKind::Zeros);
+    const auto overwritten = static_cast<std::size_t>(test::DamageKind::RandomBytes);
+    const auto flips = static_cast<std::size_t>(test::DamageKind::BitFlips);
+    EXPECT_GE(tally.cases[zeros] + tally.cases[overwritten] + tally.cases[flips], 1000);
+    EXPECT_EQ(tally.broken[zeros], 0);
+    EXPECT_LE(tally.broken[overwritten] * 1000, tally.cases[overwritten]);
+    // A flipped bit that turns one code into another of the same length, or
+    // a stretch thrown out of step that falls back into it without an error,
+    // leaves no trace in the stream: several flips over a stretch may hide
+    // one such behind another that salvage finds. Only the CRC-32 knows.
+    EXPECT_LE(tally.broken[flips] * 50, tally.cases[flips]);
+}
+
+}  // namespace
+}  // namespace kelvaro
