@@ -12,6 +12,7 @@
 #include "cli/archive_summary.h"
 #include "cli/console_hosts.h"
 #include "cli/json_report.h"
+#include "cli/stop_signals.h"
 #include "cli/terminal_text.h"
 #include "engine/records/zip_format.h"
 #include "platform/file.h"
@@ -86,12 +87,13 @@ void PrepareRun(const CliOptions& options, Run& run) {
     SetRepairMode(options.mode);
 }
 
-void ListAll(const Run& run, CZipArchive& archive, ProgressLine& progress, bool saving) {
+void ListAll(const Run& run, CZipArchive& archive, ProgressLine& progress, bool saving,
+             WorkerControl& control) {
     const int count = static_cast<int>(run.queue.size());
     for (int number = 1; number <= count; ++number) {
+        if (!control.CheckPoint()) return;
         ArchiveResult& result = *run.queue[static_cast<std::size_t>(number - 1)];
         ConsoleAnalysisHost host(progress, result.path, number, count);
-        WorkerControl control;
         AnalysisWorker(host, control, archive).Run();
         result.listedEntries = host.RowCount();
         if (!saving) WriteListingSummary(std::cerr, result);
@@ -99,19 +101,24 @@ void ListAll(const Run& run, CZipArchive& archive, ProgressLine& progress, bool 
 }
 
 void SaveAll(const Run& run, CZipArchive& archive, ProgressLine& progress,
-             const fs::path& destination) {
+             const fs::path& destination, SaveControl& control, const StopOnSignals& signals) {
     ConsoleSaveHost host(progress, run.queue);
-    SaveControl control;
     SaveWorker(host, control, SaveRequest::ForAllArchives(destination), archive).Run();
     if (host.Done()) return;
     progress.Clear();
-    // The save ends at an archive that vanished since the run began.
-    if (ArchiveResult* vanished = host.Unfinished()) {
+    if (signals.Stopped()) {
+        // Its entries written so far, the one stopped midway among them, are in
+        // its result.
+        if (ArchiveResult* stopped = host.Unfinished()) stopped->problem = "stopped by a signal";
+        PrintError("saving stopped by a signal");
+    } else if (ArchiveResult* vanished = host.Unfinished()) {
+        // The save ends at an archive that vanished since the run began.
         vanished->problem = "no longer exists";
         PrintError("saving stopped: " + vanished->path.native() + " no longer exists");
     }
     for (ArchiveResult* result : run.queue) {
-        if (!result->saved) result->problem = "not saved: the save stopped before it";
+        if (!result->saved && result->problem.empty())
+            result->problem = "not saved: the save stopped before it";
     }
 }
 
@@ -180,6 +187,8 @@ ExitStatus RunRepair(const CliOptions& options) {
     Run run;
     PrepareRun(options, run);
     const bool saving = options.destination.has_value();
+    WorkerControl control;
+    const StopOnSignals signals(control);
     if (!run.queue.empty()) {
         // One facade for the analysis and one for the save, as in the program.
         if (!options.codePage) {
@@ -194,15 +203,15 @@ ExitStatus RunRepair(const CliOptions& options) {
         ApplySalvageSettings(saveArchive, options.salvage);
         ApplyOutputLimitSettings(saveArchive, options.noExpansionLimit);
         ProgressLine progress;
-        if (options.list) ListAll(run, analysisArchive, progress, saving);
-        if (saving) SaveAll(run, saveArchive, progress, *options.destination);
+        if (options.list) ListAll(run, analysisArchive, progress, saving, control);
+        if (saving) SaveAll(run, saveArchive, progress, *options.destination, control, signals);
     }
 
     ExitStatus status = ExitStatus::Success;
     for (const auto& result : run.results) status = Graver(status, result.Status(saving));
     if (report && !WriteReport(*report, run, options.mode))
         status = Graver(status, ExitStatus::ArchiveFailed);
-    return status;
+    return signals.Stopped() ? ExitStatus::Stopped : status;
 }
 
 }  // namespace kelvaro::cli
