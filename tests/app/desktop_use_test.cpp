@@ -208,6 +208,8 @@ TEST(StartUpTest, ArchivesGivenAtStartAreListedAsBrowseListsThem) {
     const QString b = QString::fromStdString(settings.Dir().Write("b b.zip", "PK").string());
     const QString missing = QString::fromStdString((settings.Dir() / "missing.zip").string());
 
+    prompts.ExpectQuestion({"These files were not found:\n" + missing, "  Kelvaro",
+                            MessageIcon::Information, MessageButtons::Ok, Answer::Ok});
     QStringList listed;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
