@@ -2,6 +2,7 @@
 // destination check, the saves and the completion, driven as a user would.
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QTableView>
@@ -106,6 +107,10 @@ TEST_F(RepairRunTest, OneArchiveIsPreviewedAndSavedAsCurrentFileThenTheLogIsOpen
         // Kit.txt has a K and no P after it: not listed, but saved all the same.
         EXPECT_EQ(ListedNames(), (std::vector<std::string>{"a.txt", "dir\\Pack.txt"}));
         EXPECT_EQ(ControlText(*CurrentPreview(), 1043), "2");
+        const QTableView& list = CurrentPreview()->List();
+        EXPECT_GT(list.columnWidth(4), list.fontMetrics().horizontalAdvance(QString::fromStdString(
+                                           CurrentPreview()->Rows().Row(0).modifiedTime)))
+            << "the time is shown whole";
         EXPECT_EQ(ControlText(*CurrentPreview(), 1037), QString::fromStdString(archive.native()));
         EXPECT_EQ(FileNumber(), "1 / 1");
         EXPECT_EQ(PreviewButtons(), (ButtonStates{false, false, true, true, true}));
@@ -223,6 +228,9 @@ TEST_F(RepairRunTest, ThreeArchivesAreWalkedThroughSavedOneByOneAndThenAll) {
               (std::set<std::string>{"first.txt", "second-a.txt", "second-b.txt"}));
     EXPECT_TRUE(Log().ends_with(kCompletionLine));
     EXPECT_TRUE(shell_.Opened().isEmpty());
+    const std::vector<FolderRequest> requests = prompts_.FolderRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].startFolder, QString::fromStdString(one.native()));
 }
 
 TEST_F(RepairRunTest, SaveCurrentFileAmongSeveralTellsHowManyFilesWereNotRecoveredWhole) {
@@ -327,6 +335,11 @@ TEST_F(RepairRunTest, DestinationsThatCannotBeWrittenOrDoNotExistAreRefused) {
     driver_.Then("saved", PreviewIdle, [] { EndApplication(); });
     driver_.RunRepair();
 
+    // The chooser opens at home, then where the last save went.
+    const std::vector<FolderRequest> requests = prompts_.FolderRequests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[0].startFolder, QDir::homePath());
+    EXPECT_EQ(requests[3].startFolder, QDir::homePath()) << "nothing was saved before";
     EXPECT_EQ(ReadFile(out / "1.txt"), "keep me");
     EXPECT_EQ(SavedFiles(out), std::set<std::string>{"a.txt"});
     EXPECT_FALSE(fs::exists(files_ / "missing"));
