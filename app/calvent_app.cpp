@@ -33,10 +33,13 @@ int CCalventApp::Start(const QStringList& arguments) {
 
     // Answer from the start, so that a copy that is only showing the message
     // below keeps further copies quiet.
+    // The archives go to a copy whose main window is showing: "Open with" on
+    // a running program adds to its list rather than losing them.
+    const QStringList archives = ArchiveArguments(arguments);
     InstanceChannel instances;
     instances.Listen();
     const InstanceVerdict verdict =
-        DecideOnRunningCopies(instances.AskOthers(kInstanceAnswerTimeoutMs));
+        DecideOnRunningCopies(instances.AskOthers(kInstanceAnswerTimeoutMs, archives));
     if (verdict == InstanceVerdict::EndWithMessage) {
         CurrentPrompts().ask(QStringLiteral("Another instance of program is already running"),
                              main_window_text::Caption(), MessageIcon::Information,
@@ -53,12 +56,23 @@ int CCalventApp::Start(const QStringList& arguments) {
 
     CCalventDlg mainWindow(platform::ReadSetting(platform::FilePath), StartupSplash::Show);
     // Listed once the window is up, so that a message about them has its owner.
-    const QStringList archives = ArchiveArguments(arguments);
     if (!archives.isEmpty()) {
         QTimer::singleShot(0, &mainWindow,
-                           [&mainWindow, archives] { mainWindow.AddChosenFiles(archives); });
+                           [&mainWindow, archives] { mainWindow.AddNamedArchives(archives); });
     }
+    instances.SetArchiveReceiver([&mainWindow](const QStringList& handed) {
+        // Hidden during a repair run, the list cannot take them.
+        if (!mainWindow.isVisible()) return false;
+        // Answered at once; a message about them must not keep the caller waiting.
+        QTimer::singleShot(0, &mainWindow, [&mainWindow, handed] {
+            mainWindow.raise();
+            mainWindow.activateWindow();
+            mainWindow.AddNamedArchives(handed);
+        });
+        return true;
+    });
     mainWindow.RunModal();
+    instances.SetArchiveReceiver({});
     return 0;
 }
 

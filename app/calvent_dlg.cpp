@@ -28,6 +28,7 @@
 #include "controls/splash_screen_ex.h"
 #include "engine/scan/repair_state.h"
 #include "platform/local_time.h"
+#include "platform/settings.h"
 #include "resources/menu_template.h"
 #include "saving/main_window_commands.h"
 #include "saving/repair_run.h"
@@ -147,6 +148,8 @@ void CCalventDlg::OnInitDialog() {
     // The preview shares this menu; saving means nothing here.
     FindMenuCommand(*this, MenuCommand::SaveCurrentFile)->setEnabled(false);
     FindMenuCommand(*this, MenuCommand::SaveAll)->setEnabled(false);
+    FindMenuCommand(*this, MenuCommand::SalvageDamagedData)
+        ->setChecked(platform::ReadSetting(platform::Salvage) == "1");
     EnableClearButtons(false);
 }
 
@@ -182,6 +185,17 @@ void CCalventDlg::AddChosenFiles(const QStringList& files) {
         return;
     }
     AddSourceFiles(files);
+}
+
+void CCalventDlg::AddNamedArchives(const QStringList& files) {
+    QStringList found;
+    QStringList missing;
+    for (const QString& file : files) (QFileInfo::exists(file) ? found : missing).append(file);
+    if (!missing.isEmpty()) {
+        CurrentPrompts().ask(text::FilesNotFound + missing.join(QLatin1Char('\n')), text::Caption(),
+                             MessageIcon::Information, MessageButtons::Ok);
+    }
+    AddChosenFiles(found);
 }
 
 void CCalventDlg::AddSourceFiles(const QStringList& files) {

@@ -47,6 +47,10 @@ class CCalventDlg : public CSkinnedDialog {
     void AddChosenFiles(const QStringList& files);
     // The same without the limit.
     void AddSourceFiles(const QStringList& files);
+    // Archives named on a command line (this copy's or a later one's): those
+    // that do not exist are named in one message, since nobody chose them
+    // from a list that showed them; the others go to AddChosenFiles.
+    void AddNamedArchives(const QStringList& files);
 
     void OnBrowse();
     void OnClearSelected();
@@ -55,6 +59,11 @@ class CCalventDlg : public CSkinnedDialog {
     void OnQuickRepair(CommandSource source);
     void OnAdvanceRepair(CommandSource source);
     void OnSkipPreview(CommandSource source);
+    // Keeps the menu item's state as the Salvage setting, which every save
+    // reads afresh.
+    void OnSalvageDamagedData();
+    // Opens the file with the desktop's viewer, or says that none could be started.
+    void OpenOrSay(const QString& file);
     void OnViewLog();
     void OnClearLog();
     void OnHelpContents();

@@ -1,4 +1,5 @@
 // The main window's option, log, help, About and exit commands.
+#include <QAction>
 #include <QCheckBox>
 #include <QRadioButton>
 
@@ -7,6 +8,7 @@
 #include "app/about_dlg.h"
 #include "app/calvent_dlg.h"
 #include "app/main_window_texts.h"
+#include "app/menu_bar_builder.h"
 #include "app/run_log.h"
 #include "controls/desktop_shell.h"
 #include "controls/prompts.h"
@@ -41,6 +43,8 @@ void CCalventDlg::OnMenuCommand(int command) {
             return OnAdvanceRepair(CommandSource::Menu);
         case MenuCommand::SkipPreview:
             return OnSkipPreview(CommandSource::Menu);
+        case MenuCommand::SalvageDamagedData:
+            return OnSalvageDamagedData();
         case MenuCommand::ViewLog:
             return OnViewLog();
         case MenuCommand::ClearLog:
@@ -72,8 +76,24 @@ void CCalventDlg::OnSkipPreview(CommandSource source) {
     SetSkipPreview(box->isChecked());
 }
 
+void CCalventDlg::OnSalvageDamagedData() {
+    QAction* item = FindMenuCommand(*this, MenuCommand::SalvageDamagedData);
+    if (platform::WriteSetting(platform::Salvage, item->isChecked() ? "1" : "0")) return;
+    // The item shows what the next save will do.
+    item->setChecked(!item->isChecked());
+    CurrentPrompts().ask(text::SettingNotKept, text::Caption(), MessageIcon::Information,
+                         MessageButtons::Ok);
+}
+
 void CCalventDlg::OnViewLog() {
-    CurrentDesktopShell().open(QString::fromStdString(ViewedLogPath(keptFilePath_).string()));
+    OpenOrSay(QString::fromStdString(ViewedLogPath(keptFilePath_).string()));
+}
+
+void CCalventDlg::OpenOrSay(const QString& file) {
+    // Without a viewer the command would do nothing at all.
+    if (CurrentDesktopShell().open(file)) return;
+    CurrentPrompts().ask(text::NoViewer + file, text::Caption(), MessageIcon::Information,
+                         MessageButtons::Ok);
 }
 
 void CCalventDlg::OnClearLog() {
@@ -92,7 +112,7 @@ void CCalventDlg::OnHelpContents() {
     const QString page = QString::fromStdString(manual.native());
     DesktopShell& shell = CurrentDesktopShell();
     if (shell.isStillOpen(page)) return;  // the help is already on screen
-    shell.open(page);
+    OpenOrSay(page);
 }
 
 void CCalventDlg::OnAboutUs() {

@@ -18,6 +18,12 @@ inline const QString NoFilesSelected = QStringLiteral("No files selected, Kindly
 inline const QString ClearLogFile = QStringLiteral("Do you want to clear Log File?");
 inline const QString ExitQuestion = QStringLiteral("Do you want to exit?");
 inline const QString EscExitQuestion = QStringLiteral("Do you want to exit ? ");
+inline const QString SettingNotKept =
+    QStringLiteral("The option cannot be kept: the settings file cannot be written.");
+// Followed by the file's path.
+inline const QString NoViewer = QStringLiteral("No program could be started to show ");
+// Followed by the paths, one a line.
+inline const QString FilesNotFound = QStringLiteral("These files were not found:\n");
 
 inline QString Title() {
     return QString::fromUtf8(AppTitle.data(), static_cast<qsizetype>(AppTitle.size()));

@@ -2,6 +2,7 @@
 
 #include <QMenuBar>
 
+#include "controls/menu_action.h"
 #include "resources/menu_template.h"
 
 namespace kelvaro {
@@ -18,8 +19,7 @@ void AddItems(QMenu& menu, std::span<const MenuItemTemplate> items,
             AddItems(*menu.addMenu(Text(item.text)), item.items, onCommand);
             continue;
         }
-        QAction* action = menu.addAction(Text(item.text));
-        action->setObjectName(QString::number(item.command));
+        QAction* action = AddMenuAction(menu, item);
         const int command = item.command;
         QObject::connect(action, &QAction::triggered, action,
                          [onCommand, command] { onCommand(command); });

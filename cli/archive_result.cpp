@@ -16,8 +16,10 @@ int Gravity(ExitStatus status) noexcept {
             return 2;
         case ExitStatus::UsageError:
             return 3;
+        case ExitStatus::Stopped:
+            return 4;
     }
-    return 3;
+    return 4;
 }
 
 }  // namespace

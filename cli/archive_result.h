@@ -19,6 +19,7 @@ enum class ExitStatus : int {
     ArchiveFailed = 1,  // an archive was missing, unreadable or yielded no entry
     UsageError = 2,     // the command line or one of its values is wrong; nothing was done
     NotVerified = 3,    // an entry was not written whole and verified
+    Stopped = 130,      // SIGINT or SIGTERM stopped the run; the report tells what was done
 };
 
 // The graver of two statuses: a usage error above an archive that failed, which

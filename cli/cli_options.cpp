@@ -41,7 +41,8 @@ constexpr const char* kFooter =
     "Exit status: 0 when every entry was verified (a listing: when every archive\n"
     "listed an entry and showed no damage); 3 when an entry was not, part of an\n"
     "archive could not be read, or a listed archive is damaged; 1 when an archive is\n"
-    "missing, unreadable or yields no entry (1 wins over 3); 2 for a usage error.\n";
+    "missing, unreadable or yields no entry (1 wins over 3); 2 for a usage error;\n"
+    "130 when stopped by SIGINT or SIGTERM (the report tells what was done).\n";
 
 std::string CheckCodePage(const std::string& name) {
     if (platform::IsKnownCodePage(name)) return {};

@@ -13,6 +13,7 @@
 #include "cli/console_hosts.h"
 #include "cli/entry_selection.h"
 #include "cli/json_report.h"
+#include "cli/stop_signals.h"
 #include "cli/terminal_text.h"
 #include "engine/records/zip_format.h"
 #include "platform/file.h"
@@ -88,12 +89,12 @@ void PrepareRun(const CliOptions& options, Run& run) {
 }
 
 void ListAll(const Run& run, const CliOptions& options, CZipArchive& archive,
-             ProgressLine& progress, EntrySelection& selection) {
+             ProgressLine& progress, EntrySelection& selection, WorkerControl& control) {
     const int count = static_cast<int>(run.queue.size());
     for (int number = 1; number <= count; ++number) {
+        if (!control.CheckPoint()) return;
         ArchiveResult& result = *run.queue[static_cast<std::size_t>(number - 1)];
         ConsoleAnalysisHost host(progress, result, number, count, selection, options.namesOnly);
-        WorkerControl control;
         AnalysisWorker(host, control, archive).Run();
         result.listedEntries = host.RowCount();
         const std::vector<std::string> unmatched = selection.TakeUnmatched();
@@ -127,20 +128,26 @@ SaveRequest RequestFor(const CliOptions& options, EntrySelection& selection) {
 }
 
 void SaveAll(const Run& run, const CliOptions& options, CZipArchive& archive,
-             ProgressLine& progress, EntrySelection& selection) {
+             ProgressLine& progress, EntrySelection& selection, SaveControl& control,
+             const StopOnSignals& signals) {
     ConsoleSaveHost host(progress, run.queue, options.verbosity, selection,
                          options.test ? "Testing" : "Saving");
-    SaveControl control;
     SaveWorker(host, control, RequestFor(options, selection), archive).Run();
     if (host.Done()) return;
     progress.Clear();
-    // The save ends at an archive that vanished since the run began.
-    if (ArchiveResult* vanished = host.Unfinished()) {
+    if (signals.Stopped()) {
+        // Its entries written so far, the one stopped midway among them, are in
+        // its result.
+        if (ArchiveResult* stopped = host.Unfinished()) stopped->problem = "stopped by a signal";
+        PrintError("saving stopped by a signal");
+    } else if (ArchiveResult* vanished = host.Unfinished()) {
+        // The save ends at an archive that vanished since the run began.
         vanished->problem = "no longer exists";
         PrintError("saving stopped: " + vanished->path.native() + " no longer exists");
     }
     for (ArchiveResult* result : run.queue) {
-        if (!result->saved) result->problem = "not saved: the save stopped before it";
+        if (!result->saved && result->problem.empty())
+            result->problem = "not saved: the save stopped before it";
     }
 }
 
@@ -209,6 +216,8 @@ ExitStatus RunRepair(const CliOptions& options) {
     Run run;
     PrepareRun(options, run);
     const bool saving = options.Decodes();
+    WorkerControl control;
+    const StopOnSignals signals(control);
     if (!run.queue.empty()) {
         // One facade for the analysis and one for the save, as in the program.
         if (!options.codePage) {
@@ -226,15 +235,15 @@ ExitStatus RunRepair(const CliOptions& options) {
                                                        : CZipArchive::ExistingFiles::Refuse);
         ProgressLine progress(options.verbosity != Verbosity::Quiet);
         EntrySelection selection(options.only);
-        if (options.list) ListAll(run, options, analysisArchive, progress, selection);
-        if (saving) SaveAll(run, options, saveArchive, progress, selection);
+        if (options.list) ListAll(run, options, analysisArchive, progress, selection, control);
+        if (saving) SaveAll(run, options, saveArchive, progress, selection, control, signals);
     }
 
     ExitStatus status = ExitStatus::Success;
     for (const auto& result : run.results) status = Graver(status, result.Status(saving));
     if (report && !WriteReport(*report, run, options.mode))
         status = Graver(status, ExitStatus::ArchiveFailed);
-    return status;
+    return signals.Stopped() ? ExitStatus::Stopped : status;
 }
 
 }  // namespace kelvaro::cli

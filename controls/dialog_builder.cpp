@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <map>
 
 #include "controls/fitting_indicator_style.h"
 #include "controls/text_progress_ctrl.h"
@@ -100,6 +101,24 @@ QWidget* CreateControl(const ControlTemplate& control) {
     return new QWidget;
 }
 
+bool IsLabel(ControlKind kind) {
+    return kind == ControlKind::Static || kind == ControlKind::TransparentStatic ||
+           kind == ControlKind::TransparentStatic2;
+}
+
+// A label that shows a value (a path, a count) beside its caption: its name
+// must stay its own text, which changes, or a screen reader would speak the
+// caption where the value is. The caption names it through the label
+// relation instead, and the description says what the value is.
+void NameValueLabel(QLabel& value, std::string_view caption,
+                    const std::map<std::string_view, QLabel*>& captions) {
+    value.setAccessibleDescription(SpokenName(caption));
+    const auto found = captions.find(caption);
+    // A caption labels one control; a second value beside it ("1 / 3") is
+    // described only.
+    if (found != captions.end() && !found->second->buddy()) found->second->setBuddy(&value);
+}
+
 }  // namespace
 
 QString SpokenName(std::string_view labelText) {
@@ -110,6 +129,7 @@ QString SpokenName(std::string_view labelText) {
 
 void BuildDialogControls(QWidget& dialog, const DialogTemplate& dialogTemplate) {
     const DialogUnits units(dialog.font());
+    std::map<std::string_view, QLabel*> captions;  // fixed texts, by text
     for (const ControlTemplate& control : dialogTemplate.controls) {
         QWidget* widget = CreateControl(control);
         widget->setParent(&dialog);
@@ -117,7 +137,16 @@ void BuildDialogControls(QWidget& dialog, const DialogTemplate& dialogTemplate) 
         widget->setGeometry(units.toPixels(control.rect));
         widget->setHidden(control.style & ControlStyle::Hidden);
         widget->setEnabled(!(control.style & ControlStyle::Disabled));
-        if (!control.label.empty()) widget->setAccessibleName(SpokenName(control.label));
+        if (IsLabel(control.kind) && control.label.empty() && !control.text.empty()) {
+            captions.emplace(control.text, static_cast<QLabel*>(widget));
+        }
+        if (!control.label.empty()) {
+            if (IsLabel(control.kind)) {
+                NameValueLabel(*static_cast<QLabel*>(widget), control.label, captions);
+            } else {
+                widget->setAccessibleName(SpokenName(control.label));
+            }
+        }
         // Each later control goes beneath the earlier ones.
         widget->lower();
     }

@@ -27,6 +27,7 @@ struct OpenFilesRequest {
 struct FolderRequest {
     QWidget* owner = nullptr;
     QString title;
+    QString startFolder;  // where the chooser opens
 };
 
 class Prompts {

@@ -47,7 +47,8 @@ QStringList QtPrompts::chooseFilesToOpen(const OpenFilesRequest& request) {
 }
 
 std::optional<QString> QtPrompts::chooseFolder(const FolderRequest& request) {
-    const QString folder = QFileDialog::getExistingDirectory(request.owner, request.title);
+    const QString folder =
+        QFileDialog::getExistingDirectory(request.owner, request.title, request.startFolder);
     if (folder.isEmpty()) return std::nullopt;
     return folder;
 }

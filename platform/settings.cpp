@@ -83,6 +83,39 @@ std::optional<std::string> ValueInFile(const fs::path& file, std::string_view va
     return std::nullopt;
 }
 
+bool IsValueLine(std::string_view line, std::string_view valueName) {
+    const std::string_view text = Trimmed(line);
+    const auto equals = text.find('=');
+    return equals != std::string_view::npos && Trimmed(text.substr(0, equals)) == valueName;
+}
+
+// The file's lines with the value set: replaced where the [General] section
+// has it, else added at the section's head (a section made when missing).
+std::vector<std::string> WithValue(std::vector<std::string> lines, std::string_view valueName,
+                                   std::string_view value) {
+    const std::string setting = std::string(valueName) + "=" + std::string(value);
+    std::optional<std::size_t> general;
+    bool inGeneral = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view text = Trimmed(lines[i]);
+        if (!text.empty() && text.front() == '[') {
+            inGeneral = text == "[General]";
+            if (inGeneral && !general) general = i;
+            continue;
+        }
+        if (inGeneral && IsValueLine(text, valueName)) {
+            lines[i] = setting;
+            return lines;
+        }
+    }
+    if (!general) {
+        lines.insert(lines.begin(), "[General]");
+        general = 0;
+    }
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*general + 1), setting);
+    return lines;
+}
+
 }  // namespace
 
 fs::path SettingsFile() {
@@ -99,6 +132,32 @@ std::string ReadSetting(std::string_view valueName) {
     if (file.empty()) return {};
     std::string value = ValueInFile(file, valueName).value_or("");
     return Utf16Length(value) > kLongestValue ? std::string() : value;
+}
+
+bool WriteSetting(std::string_view valueName, std::string_view value) {
+    const std::vector<fs::path> folders = ConfigFolders();
+    if (folders.empty()) return false;
+    const fs::path target = folders.front() / (std::string(SettingsKey) + ".conf");
+    std::vector<std::string> lines;
+    if (const fs::path current = SettingsFile(); !current.empty()) {
+        std::ifstream stream(current);
+        for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    }
+    std::error_code error;
+    fs::create_directories(target.parent_path(), error);
+    const fs::path partial = fs::path(target.native() + ".partial");
+    {
+        std::ofstream stream(partial, std::ios::trunc);
+        for (const std::string& line : WithValue(std::move(lines), valueName, value))
+            stream << line << '\n';
+        stream.close();
+        if (!stream) {
+            fs::remove(partial, error);
+            return false;
+        }
+    }
+    fs::rename(partial, target, error);
+    return !error;
 }
 
 }  // namespace kelvaro::platform

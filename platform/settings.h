@@ -4,10 +4,11 @@
 #include <string>
 #include <string_view>
 
-// The installation's read-only settings. The installer writes them to MORVE.conf
-// in the XDG configuration folders, in the [General] section, as QSettings keeps
-// them; the program never writes them. No Qt here: the log and the command line
-// read them on worker threads.
+// The installation's settings. The installer writes them to MORVE.conf in the
+// XDG configuration folders, in the [General] section, as QSettings keeps
+// them; the program writes only the options a user sets from its menu
+// (WriteSetting). No Qt here: the log and the command line read them on
+// worker threads.
 namespace kelvaro::platform {
 
 // The settings file's base name: MORVE.conf.
@@ -32,5 +33,13 @@ std::filesystem::path SettingsFile();
 // the program's path buffers is no value at all. Reads the file afresh on each
 // call and never fails; safe on any thread.
 std::string ReadSetting(std::string_view valueName);
+
+// Sets the named value of the [General] section in the user's own MORVE.conf
+// ($XDG_CONFIG_HOME, default ~/.config), keeping every other line. A user
+// without a file of their own gets a copy of the one in use first, so that
+// the installation's values still hold. The file is written beside its place
+// and renamed into it, so a reader never sees half of it. False when it
+// cannot be written.
+bool WriteSetting(std::string_view valueName, std::string_view value);
 
 }  // namespace kelvaro::platform

@@ -65,7 +65,8 @@ struct ControlTemplate {
     unsigned style = ControlStyle::None;
     // For a control that shows no fixed text of its own (a bare check box, a
     // list, a value that changes): the text of the label beside it, which
-    // names it to screen readers.
+    // names it to screen readers; a value keeps its own text as its name, and
+    // the label labels it and describes it.
     std::string_view label;
 };
 

@@ -107,11 +107,13 @@ constexpr std::array kFileSaving{
     ControlTemplate{None_, Frame, "", {8, 44, 284, 110}, Hidden},
 };
 
-// Completion: the end of a save and the offer to open the log.
+// Completion: how the save came out (two lines when entries were not
+// recovered whole), the offer to open the log and the folder written.
 constexpr std::array kViewLog{
-    ControlTemplate{None_, Static, "Saving Completed Successfully", {24, 46, 170, 10}},
+    ControlTemplate{1024, Static, "Saving Completed Successfully", {24, 44, 178, 18}},
     ControlTemplate{1025, CheckBox, "", {24, 66, 10, 10}, None, kViewLogFile},
     ControlTemplate{None_, Static, kViewLogFile, {37, 67, 80, 8}},
+    ControlTemplate{1027, LinkButton, "Open Folder", {130, 66, 70, 11}},
     ControlTemplate{1026, DefaultPushButton, "OK", {150, 88, 50, 14}},
     ControlTemplate{None_, Frame, "", {14, 38, 192, 44}, Hidden},
 };

@@ -22,13 +22,17 @@ inline constexpr int Contents = 32786;
 inline constexpr int ClearLog = 32788;
 inline constexpr int QuickRepair = 32790;
 inline constexpr int AdvanceRepair = 32791;
+inline constexpr int SalvageDamagedData = 32792;
 }  // namespace MenuCommand
 
 // An item with a command id, or a pop-up (command 0) holding further items.
+// Texts carry their mnemonic after "&".
 struct MenuItemTemplate {
     int command = 0;
     std::string_view text;
     std::span<const MenuItemTemplate> items;
+    std::string_view shortcut = {};  // as QKeySequence reads it: "Ctrl+O"
+    bool checkable = false;          // an option that stays on or off
 };
 
 // The top-level pop-ups of menu 135, in their order on the bar.

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <cerrno>
 #include <string>
 
@@ -43,8 +45,13 @@ bool CanCreateFilesIn(const std::filesystem::path& folder) {
 }
 
 std::optional<std::filesystem::path> ChooseDestination(QWidget* owner) {
-    const std::optional<QString> chosen =
-        CurrentPrompts().chooseFolder({owner, "Select the Destination Path"});
+    // The working folder of a program started from the desktop's menu means
+    // nothing to its user: the chooser opens at home, then where the last
+    // save went while that still exists.
+    static QString lastChosen;
+    const bool lastExists = !lastChosen.isEmpty() && QFileInfo::exists(lastChosen);
+    const std::optional<QString> chosen = CurrentPrompts().chooseFolder(
+        {owner, "Select the Destination Path", lastExists ? lastChosen : QDir::homePath()});
     if (!chosen) return std::nullopt;
     const std::filesystem::path folder = chosen->toStdString();
     // A place without a file-system path is not probed: its probe would land in "/".
@@ -55,6 +62,7 @@ std::optional<std::filesystem::path> ChooseDestination(QWidget* owner) {
                              ToQString(AppCaption), MessageIcon::Information, MessageButtons::Ok);
         return std::nullopt;
     }
+    lastChosen = *chosen;
     return folder;
 }
 

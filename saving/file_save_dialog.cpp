@@ -6,8 +6,10 @@
 #include "analysis/interface_call.h"
 #include "analysis/run_state.h"
 #include "controls/application_end.h"
+#include "controls/prompts.h"
 #include "controls/text_progress_ctrl.h"
 #include "controls/transparent_static2.h"
+#include "resources/fixed_texts.h"
 #include "saving/save_dialog_host.h"
 #include "saving/save_worker.h"
 #include "saving/view_log_dialog.h"
@@ -53,9 +55,16 @@ void CFileSave::RunModal() {
     exec();
     worker_.Wait();
     currentFileSaveDialog = nullptr;
-    if (completed_ && !ApplicationEnding()) {
-        CViewLog completion;
+    if (!finished_ || ApplicationEnding()) return;
+    const SaveTally& tally = host_->Tally();
+    const QString message = QString::fromStdString(tally.CompletionMessage());
+    if (completed_) {
+        CViewLog completion(message, QString::fromStdString(tally.FolderWritten().native()));
         completion.exec();
+    } else {
+        // Back to the preview: the user still learns how this archive came out.
+        CurrentPrompts().ask(message, ToQString(AppTitle), MessageIcon::Information,
+                             MessageButtons::Ok);
     }
 }
 
@@ -81,6 +90,7 @@ void CFileSave::OnSavingDone() {
 void CFileSave::ActOnSavingDone() {
     if (!savingDone_ || Asking()) return;
     savingDone_ = false;
+    finished_ = true;
     completed_ = request_.mode == SaveMode::All || TotalFileCount() == 1;
     // Ending the modal run hides the dialog; RunModal shows the completion next.
     done(completed_ ? QDialog::Accepted : QDialog::Rejected);

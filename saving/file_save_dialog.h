@@ -15,7 +15,8 @@ class CTextProgressCtrl;
 // bars and three texts, and offers Pause/Resume, Stop, the close box and Esc
 // (each of the last three asks, and Yes ends the application). When the save
 // has finished it shows the completion dialog, except after Save Current File
-// in a run of several archives, where the preview takes over again. When the
+// in a run of several archives, where a notice tells how the save came out and
+// the preview takes over again. When the
 // worker ends early (an archive has gone) the dialog stays, stalled, until the
 // user ends the application.
 class CFileSave : public CWorkerDialog {
@@ -55,6 +56,7 @@ class CFileSave : public CWorkerDialog {
     CTextProgressCtrl* overallBar_;
     std::unique_ptr<SaveDialogHost> host_;
     bool savingDone_ = false;  // the saving-done flag
+    bool finished_ = false;    // the worker raised the saving-done flag
     bool completed_ = false;   // the completion dialog follows
 };
 

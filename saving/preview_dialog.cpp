@@ -10,14 +10,18 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
 #include <array>
+#include <ctime>
 
 #include "analysis/activity_log.h"
 #include "analysis/archive_facades.h"
+#include "analysis/entry_row.h"
 #include "analysis/interface_call.h"
 #include "analysis/progress_bar_dialog.h"
 #include "analysis/run_state.h"
 #include "controls/application_end.h"
+#include "controls/menu_action.h"
 #include "controls/prompts.h"
 #include "controls/transparent_static.h"
 #include "resources/fixed_texts.h"
@@ -45,6 +49,25 @@ constexpr int ListedCountLabel = 1045;
 }  // namespace Id
 
 constexpr std::array kColumnWidths{200, 135, 125, 115, 100, 100};
+constexpr int kModifiedTimeColumn = 4;
+
+// The width of the longest time a row can show (the month names differ in
+// length), with the cell's margins.
+int WidestTime(const QTableView& list) {
+    int widest = 0;
+    for (int month = 0; month < 12; ++month) {
+        std::tm day{};
+        day.tm_year = 2000 - 1900;
+        day.tm_mon = month;
+        day.tm_mday = 28;
+        day.tm_hour = 12;
+        day.tm_isdst = -1;
+        const QString text = QString::fromStdString(TimeText(std::mktime(&day)));
+        widest = std::max(widest, list.fontMetrics().horizontalAdvance(text));
+    }
+    constexpr int kCellMargins = 16;
+    return widest + kCellMargins;
+}
 
 CPreview* currentPreview = nullptr;
 
@@ -105,6 +128,9 @@ void CPreview::ReplaceListControl() {
     for (std::size_t column = 0; column < kColumnWidths.size(); ++column) {
         list_->setColumnWidth(static_cast<int>(column), kColumnWidths[column]);
     }
+    // The times are longer than the column the Windows list gave them.
+    list_->setColumnWidth(kModifiedTimeColumn,
+                          std::max(kColumnWidths[kModifiedTimeColumn], WidestTime(*list_)));
 }
 
 void CPreview::AddMenuItems(QMenu& menu, std::span<const MenuItemTemplate> items) {
@@ -114,8 +140,7 @@ void CPreview::AddMenuItems(QMenu& menu, std::span<const MenuItemTemplate> items
             AddMenuItems(*menu.addMenu(text), item.items);
             continue;
         }
-        QAction* action = menu.addAction(text);
-        action->setObjectName(QString::number(item.command));
+        QAction* action = AddMenuAction(menu, item);
         connect(action, &QAction::triggered, this,
                 [this, command = item.command] { OnMenuCommand(command); });
     }

@@ -38,7 +38,17 @@ void SaveDialogHost::ShowArchiveCount(int count) {
 }
 
 void SaveDialogHost::ShowDestinationFolder(const std::filesystem::path& folder) {
+    tally_.CountFolder(folder);
     ShowText(kFolderText, PathText(folder));
+}
+
+void SaveDialogHost::EntrySaved(std::size_t /*index*/, const CFileHeader& /*entry*/,
+                                const ExtractionOutcome& outcome) {
+    tally_.CountEntry(outcome);
+}
+
+void SaveDialogHost::ArchiveNotSaved(const std::string& /*why*/) {
+    tally_.CountArchiveNotSaved();
 }
 
 void SaveDialogHost::SavingDone() {

@@ -209,11 +209,21 @@ SaveWorker::Outcome SaveWorker::ExtractAll(const std::filesystem::path& archiveP
 
     host_.ArchiveOpened(archive_.Structure());
     NotRecovered notRecovered;
+    // Inside an entry too, on either thread: Pause and Stop cannot wait for
+    // the end of an entry of gigabytes.
+    archive_.SetCheckPoint([this] { return control_.CheckPoint(); });
     const bool finished = SaveEntries(folder, notRecovered);
+    archive_.SetCheckPoint({});
     if (finished) ReportUnrecovered(notRecovered);
     const std::vector<ByteRange> unreadable = archive_.UnreadableRanges();
     archive_.CloseArchive(true);
-    if (!finished) return Outcome::Stopped;
+    if (!finished) {
+        // The files an entry stopped midway left behind are named before the
+        // dialog's abort lines, with every other entry of this archive that
+        // is not whole.
+        LogNotRecovered(notRecovered);
+        return Outcome::Stopped;
+    }
     if (!unreadable.empty()) host_.ArchiveUnreadable(unreadable);
     LogNotRecovered(notRecovered);
     LogUnreadable(unreadable);
@@ -248,16 +258,14 @@ bool SaveWorker::SaveEntries(const std::filesystem::path& folder, NotRecovered& 
         if (!outcome.IsVerified()) notRecovered.emplace_back(entry.fileName, LoggedOutcome(outcome));
     };
     RunAheadExtraction extraction(archive_, folder, kExtractionBufferSize, entries);
+    // Entries begun ahead of a stop end at their next block and are told, so
+    // that the folder holds no file the user was not told of.
+    const auto stop = [&](std::size_t next) {
+        for (const ExtractionOutcome& outcome : extraction.FinishBegun()) report(next++, outcome);
+        return false;
+    };
     for (std::size_t j = 0; j < count; ++j) {
-        if (!control_.CheckPoint()) {
-            // An entry begun ahead of the stop is finished and told, so that
-            // the folder holds no file the user was not told of.
-            std::size_t position = j;
-            for (const ExtractionOutcome& outcome : extraction.FinishBegun()) {
-                report(position++, outcome);
-            }
-            return false;
-        }
+        if (!control_.CheckPoint()) return stop(j);
         if (current) {
             const int percent = EntryProgress(j, count, base, j + 1 == count);
             SetCurrent(percent);
@@ -265,6 +273,8 @@ bool SaveWorker::SaveEntries(const std::filesystem::path& folder, NotRecovered& 
         }
         const ExtractionOutcome outcome = extraction.Extract(entries[j]);
         report(j, outcome);
+        // Stopped inside, the last entry too: the save ends here.
+        if (outcome.kind == ExtractionOutcome::Kind::Stopped) return stop(j + 1);
         if (!current) {
             const int percent = EntryProgress(j + 1, count, base, j + 1 == count);
             if (OverallMirrorsCurrent()) SetOverall(percent);

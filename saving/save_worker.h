@@ -25,8 +25,9 @@ namespace kelvaro {
 // stretch of the archive that could not be read; moves the dialog's bars and texts, and honours pause, hold and stop at the
 // signature scan's check points (as the user sees them, at every scan
 // position: ScanForSignature), before the open, inside each open progress
-// report and before each entry (a stop there first finishes the entry begun
-// ahead, if any, and tells it: RunAheadExtraction). Archives are opened
+// report, before each entry and between the output blocks of every entry, on
+// both threads of RunAheadExtraction (an entry stopped midway keeps what was
+// written and is told and logged as stopped). Archives are opened
 // read-only and their permissions are left alone; one that is no regular file
 // is skipped, and so is one whose folder cannot be made (logged, and told to
 // the host with the system's message). When the destination has no room left

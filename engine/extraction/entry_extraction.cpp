@@ -30,8 +30,9 @@ std::string PartialName(const std::string& name) {
     return name.substr(0, kNameMax - suffix.size() - kNumberRoom) + suffix;
 }
 
-// Ends an entry at a limit of its output; the outcome is set already.
-struct OutputLimitReached {};
+// Ends an entry before its data does (a limit of its output, a stop request);
+// the outcome is set already.
+struct EntryEndsEarly {};
 
 // Writes salvaged bytes to the output and keeps their CRC-32.
 struct FileSink final : SalvageSink {
@@ -142,7 +143,7 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
         RecordFileError(error, output);
         AbandonEntry();
         return true;
-    } catch (const OutputLimitReached&) {
+    } catch (const EntryEndsEarly&) {
         AbandonEntry();
         return true;
     }
@@ -226,7 +227,7 @@ void CZipArchive::KeepWithinLimits(const OutputSink& output, std::size_t produce
             outcome_.detail = "more would pass " + std::to_string(limits.expansionRatio) +
                               " times its compressed size and " +
                               std::to_string(limits.expansionFloor) + " bytes";
-            throw OutputLimitReached{};
+            throw EntryEndsEarly{};
         }
     }
     if (produced <= uncheckedRoom_) {
@@ -244,7 +245,7 @@ void CZipArchive::KeepWithinLimits(const OutputSink& output, std::size_t produce
         outcome_.detail = "the destination keeps its last " + std::to_string(reserve) +
                           " bytes free";
         outcome_.destinationFull = true;
-        throw OutputLimitReached{};
+        throw EntryEndsEarly{};
     }
     uncheckedRoom_ = std::min(kSpaceCheckInterval, space->available - reserve - produced);
 }
@@ -259,6 +260,12 @@ void CZipArchive::WriteEntryData(OutputSink& output, CAutoBuffer& buffer, std::s
         // decoding; the archive's own end, met earlier, is not: the bytes read
         // before it may still hold output.
         if (DecompressFailed || produced != bufferSize) break;
+        // A block at a time: a pause or a stop takes effect within one block
+        // of any method, not at the end of an entry of gigabytes.
+        if (checkPoint_ && !checkPoint_()) {
+            outcome_.kind = Kind::Stopped;
+            throw EntryEndsEarly{};
+        }
     }
     if (info_.readError) {
         const platform::FileError error = std::move(*info_.readError);

@@ -16,6 +16,7 @@ const char* OutcomeName(ExtractionOutcome::Kind kind) noexcept {
         case Kind::ReadError: return "read error";
         case Kind::WriteFailed: return "write failed";
         case Kind::NotWritten: return "not written";
+        case Kind::Stopped: return "stopped";
         case Kind::NotFound: return "not found";
         case Kind::SkippedByRule: return "skipped";
         case Kind::Encrypted: return "encrypted";
@@ -46,6 +47,7 @@ std::string DescribeOutcome(const ExtractionOutcome& outcome) {
             break;
         case Kind::CutShort:
         case Kind::MemoryLimit:
+        case Kind::Stopped:
             text += ", " + std::to_string(outcome.bytesWritten) + " bytes written";
             break;
         case Kind::ReadError:

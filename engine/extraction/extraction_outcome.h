@@ -27,6 +27,7 @@ struct ExtractionOutcome {
         ReadError,          // the archive could not be read inside its data (see unreadable)
         WriteFailed,        // the output could not be written (the system's message in detail)
         NotWritten,         // not tried: the destination had no room left
+        Stopped,            // a stop request ended it midway; what came before is written
         NotFound,           // a central record names it, and nothing of it was recovered
         SkippedByRule,      // passed over on purpose (see detail)
         Encrypted,          // cipher text: not written

@@ -34,6 +34,7 @@ void CZipArchive::OpenCopyOf(const CZipArchive& other) {
     placeholder_ = other.placeholder_;
     writesFiles_ = other.writesFiles_;
     existingFiles_ = other.existingFiles_;
+    checkPoint_ = other.checkPoint_;
     outputNames_ = other.outputNames_;
 }
 

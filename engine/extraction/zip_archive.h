@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -154,6 +155,14 @@ public:
     // replaced itself, never what it points to).
     enum class ExistingFiles { KeepBeside, Refuse, Replace };
     void SetExistingFiles(ExistingFiles policy) { existingFiles_ = policy; }
+    // Called between the output blocks of an entry (at most bufferSize bytes
+    // apart, whatever the method), on the thread writing it, while more of the
+    // entry is to come; it may wait, as a paused save does. False stops the
+    // entry where it stands: its file keeps what was written, under its own
+    // name, and its outcome is Stopped. Copies made by OpenCopyOf take it
+    // along. Empty (the default): entries run to their end.
+    using CheckPoint = std::function<bool()>;
+    void SetCheckPoint(CheckPoint checkPoint) { checkPoint_ = std::move(checkPoint); }
     // Forgets the entries and closes the file, abandoning an entry left open.
     void CloseArchive(bool discard) noexcept;
 
@@ -189,7 +198,7 @@ private:
     // Gives the file being written its own name (see ExtractEntry).
     void NameOutput() noexcept;
     // Before produced more bytes are written: stops the entry (raising
-    // OutputLimitReached, its outcome set) when they would pass a limit.
+    // EntryEndsEarly, its outcome set) when they would pass a limit.
     void KeepWithinLimits(const OutputSink& output, std::size_t produced);
     // Whether entries a and b have the same name in the archive, byte for byte.
     bool SameNameInArchive(std::size_t a, std::size_t b);
@@ -206,6 +215,7 @@ private:
     CCentralDir centralDir_;
     CZipInternalInfo info_;
     OpenProgressListener listener_;
+    CheckPoint checkPoint_;
     DecoderLimits limits_;
     OutputLimits outputLimits_;
     // What may be written, by this and the next entries, before the free

@@ -1,8 +1,11 @@
 // The main window's options, log, help and About commands, and its ways out.
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -16,6 +19,7 @@
 #include "controls/application_end.h"
 #include "controls/url_link_button.h"
 #include "engine/scan/repair_state.h"
+#include "platform/settings.h"
 #include "resources/fixed_texts.h"
 #include "resources/menu_template.h"
 #include "saving/main_window_commands.h"
@@ -96,10 +100,45 @@ TEST_F(MainWindowTest, SkipPreviewFollowsTheBoxAndTheMenuTogglesBothWithoutLoggi
     EXPECT_NE(LogAfterHeader().find("Skip Preview Status :    TRUE\r\n"), std::string::npos);
 }
 
-TEST_F(MainWindowTest, ViewLogOpensTheLogInTheKeptFilePath) {
+TEST_F(MainWindowTest, SalvageDamagedDataIsKeptInTheSettingsAndShownByTheNextWindow) {
+    QAction* item = FindMenuCommand(*window, MenuCommand::SalvageDamagedData);
+    ASSERT_TRUE(item->isCheckable());
+    EXPECT_FALSE(item->isChecked());
+    TriggerMenu(MenuCommand::SalvageDamagedData);
+    EXPECT_EQ(platform::ReadSetting(platform::Salvage), "1");
+    EXPECT_EQ(platform::ReadSetting(platform::FilePath), settings.InstallFolder().string())
+        << "the installation's values stay";
+
+    CCalventDlg next(settings.InstallFolder().string(), StartupSplash::Skip, [] {});
+    next.show();
+    EXPECT_TRUE(FindMenuCommand(next, MenuCommand::SalvageDamagedData)->isChecked());
+    TriggerMenu(MenuCommand::SalvageDamagedData);
+    EXPECT_EQ(platform::ReadSetting(platform::Salvage), "0");
+}
+
+TEST_F(MainWindowTest, CtrlOBrowsesAndEveryMenuHasItsMnemonic) {
+    const QString a = Archive("a.zip");
+    prompts.ExpectFilesToOpen({a});
+    QTest::keyClick(window->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(Rows(), QStringList{"1|" + a});
+    for (QAction* menu : window->findChild<QMenuBar*>()->actions()) {
+        EXPECT_TRUE(menu->text().contains('&')) << menu->text().toStdString();
+        for (QAction* item : menu->menu()->actions()) {
+            EXPECT_TRUE(item->text().contains('&')) << item->text().toStdString();
+        }
+    }
+}
+
+TEST_F(MainWindowTest, ViewLogOpensTheLogInTheKeptFilePathOrSaysThatNothingCould) {
+    const QString log =
+        QString::fromStdString((settings.InstallFolder() / "Activity Log.txt").string());
     TriggerMenu(MenuCommand::ViewLog);
-    EXPECT_EQ(shell.Opened(), QStringList{QString::fromStdString(
-                                  (settings.InstallFolder() / "Activity Log.txt").string())});
+    EXPECT_EQ(shell.Opened(), QStringList{log});
+
+    shell.SetOpenSucceeds(false);
+    Expect("No program could be started to show " + log, "  Kelvaro", MessageIcon::Information,
+           MessageButtons::Ok, Answer::Ok);
+    TriggerMenu(MenuCommand::ViewLog);
 }
 
 TEST_F(MainWindowTest, ClearLogAnsweredNoKeepsTheLogAndYesLeavesOneLineBreak) {
@@ -139,6 +178,12 @@ TEST_F(MainWindowTest, HelpOpensTheManualOnceFromTheMenuAndF1AndNothingWithoutIt
         settings.Dir().Write("install/help/index.html", "<title>Help - Kelvaro</title>").string());
     TriggerMenu(MenuCommand::Contents);
     EXPECT_EQ(shell.Opened(), (QStringList{installed, own}));
+
+    shell.SetStillOpen(own, false);
+    shell.SetOpenSucceeds(false);
+    Expect("No program could be started to show " + own, "  Kelvaro", MessageIcon::Information,
+           MessageButtons::Ok, Answer::Ok);
+    QTest::keyClick(window->Control<QWidget>(1000), Qt::Key_F1);
     SetSkinFolder(savedSkinFolder);
 }
 

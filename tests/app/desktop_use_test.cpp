@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -19,6 +20,7 @@
 #include "app/calvent_app.h"
 #include "controls/application_end.h"
 #include "controls/dialog_builder.h"
+#include "controls/transparent_static.h"
 #include "engine/scan/repair_state.h"
 #include "resources/fixed_texts.h"
 #include "saving/preview_dialog.h"
@@ -106,6 +108,15 @@ TEST_F(MainWindowTest, EveryControlOfEveryDialogIsNamedForScreenReaders) {
             SCOPED_TRACE(std::to_string(dialogTemplate.id) + "/" + std::to_string(control.id));
             QWidget* widget = dialog.Control(control.id);
             ASSERT_NE(widget, nullptr);
+            if (auto* value = qobject_cast<QLabel*>(widget); value && !control.label.empty()) {
+                // A value is heard as itself, with what it is as its description.
+                value->setText(QStringLiteral("/tmp/a.zip"));
+                EXPECT_EQ(AccessibleName(*widget), "/tmp/a.zip");
+                EXPECT_EQ(QAccessible::queryAccessibleInterface(widget)->text(
+                              QAccessible::Description),
+                          SpokenName(control.label));
+                continue;
+            }
             const QString name = AccessibleName(*widget);
             EXPECT_FALSE(name.isEmpty());
             if (!control.label.empty()) {
@@ -118,6 +129,29 @@ TEST_F(MainWindowTest, EveryControlOfEveryDialogIsNamedForScreenReaders) {
     EXPECT_EQ(AccessibleName(*preview.Control(1000)), "Preview");
     const CSkinnedDialog completion(DialogId::ViewLog);
     EXPECT_EQ(AccessibleName(*completion.Control(1025)), "View Log File");
+}
+
+// The accessible interfaces related to `widget` as `relation`.
+std::vector<QObject*> Related(QWidget& widget, QAccessible::Relation relation) {
+    std::vector<QObject*> related;
+    for (const auto& [other, how] :
+         QAccessible::queryAccessibleInterface(&widget)->relations(relation)) {
+        related.push_back(other->object());
+    }
+    return related;
+}
+
+TEST_F(MainWindowTest, AValueIsHeardAsItsTextLabelledByItsCaptionAndFollowsItsChanges) {
+    CPreview preview;
+    auto* path = preview.Control<CTransparentStatic>(1037);
+    auto* caption = preview.Control<QLabel>(1044);
+    const std::vector<QObject*> labels = Related(*path, QAccessible::Label);
+    EXPECT_EQ(labels, std::vector<QObject*>{caption});
+    EXPECT_EQ(Related(*caption, QAccessible::Labelled), std::vector<QObject*>{path});
+    EXPECT_EQ(AccessibleName(*caption), "Source File Path    :");
+
+    path->SetWindowText(QStringLiteral("/home/user/b.zip"));
+    EXPECT_EQ(AccessibleName(*path), "/home/user/b.zip");
 }
 
 QMimeData* Dragged(const QStringList& files) {
@@ -174,6 +208,8 @@ TEST(StartUpTest, ArchivesGivenAtStartAreListedAsBrowseListsThem) {
     const QString b = QString::fromStdString(settings.Dir().Write("b b.zip", "PK").string());
     const QString missing = QString::fromStdString((settings.Dir() / "missing.zip").string());
 
+    prompts.ExpectQuestion({"These files were not found:\n" + missing, "  Kelvaro",
+                            MessageIcon::Information, MessageButtons::Ok, Answer::Ok});
     QStringList listed;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {

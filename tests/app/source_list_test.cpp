@@ -70,6 +70,18 @@ TEST_F(MainWindowTest, BrowseAppendsInOrderAndSkipsListedMissingAndEmptyPaths) {
     EXPECT_EQ(request.owner, window.get());
 }
 
+TEST_F(MainWindowTest, ArchivesNamedOnACommandLineAreListedAndThoseMissingAreNamed) {
+    const QString a = Archive("a.zip"), b = Archive("b.zip");
+    const QString gone = QString::fromStdString((settings.Dir() / "gone.zip").string());
+    const QString lost = QString::fromStdString((settings.Dir() / "lost.zip").string());
+    Expect("These files were not found:\n" + gone + "\n" + lost, "  Kelvaro",
+           MessageIcon::Information, MessageButtons::Ok, Answer::Ok);
+    window->AddNamedArchives({gone, a, lost, b, a});
+    EXPECT_EQ(Rows(), (QStringList{"1|" + a, "2|" + b}));
+    window->AddNamedArchives({b});  // listed already: no word
+    EXPECT_EQ(Rows().size(), 2);
+}
+
 TEST_F(MainWindowTest, BrowseCancelledOrOnlySkippedFilesLeavesTheListEmptyAndClearsDisabled) {
     Browse({});
     Browse({QString::fromStdString((settings.Dir() / "gone.zip").string())});

@@ -46,6 +46,7 @@ TEST(InstanceVerdictTest, ARunningTitleEndsTheNewCopyWithTheMessageOnlyWhenNoCap
     EXPECT_EQ(DecideOnRunningCopies({false, true}), InstanceVerdict::Start);
     EXPECT_EQ(DecideOnRunningCopies({true, false}), InstanceVerdict::EndWithMessage);
     EXPECT_EQ(DecideOnRunningCopies({true, true}), InstanceVerdict::EndQuietly);
+    EXPECT_EQ(DecideOnRunningCopies({true, false, true}), InstanceVerdict::EndQuietly);
 }
 
 }  // namespace

@@ -53,8 +53,10 @@ class TarnwickProcessTest : public ::testing::Test {
         const QString socket = QString::fromStdString((dir / "run" / "Kelvaro").string()) + "/" +
                                QString::number(copy.processId());
         QLocalSocket caller;
-        caller.connectToServer(socket, QIODevice::ReadOnly);
+        caller.connectToServer(socket);
         if (!caller.waitForConnected(1000)) return "(no answer)";
+        caller.write("\n");  // no archives to hand over
+        caller.waitForBytesWritten(1000);
         while (caller.state() == QLocalSocket::ConnectedState && caller.waitForReadyRead(1000)) {
         }
         return caller.readAll();
@@ -100,6 +102,19 @@ TEST_F(TarnwickProcessTest, ASecondCopyRefusesWhileTheFirstShowsItsWindowAndAThi
     EXPECT_EQ(third.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(third.exitCode(), 0);
     EXPECT_EQ(second.state(), QProcess::Running);  // still waiting for its OK
+    EXPECT_EQ(StartHeaders(), 1);
+}
+
+TEST_F(TarnwickProcessTest, ASecondCopyWithArchivesHandsThemToTheFirstAndEndsWithoutAMessage) {
+    QProcess& first = Start();
+    ASSERT_TRUE(WaitUntilShowing(first, " Kelvaro\n"));
+
+    const QString missing = QString::fromStdString((dir / "missing.zip").string());
+    QProcess& second = Start({missing});
+    ASSERT_TRUE(second.waitForFinished(10'000)) << "ended without a message to answer";
+    EXPECT_EQ(second.exitCode(), 0);
+    // The first copy took it: it names the file it cannot find.
+    EXPECT_TRUE(WaitUntilShowing(first, " Kelvaro\n  Kelvaro\n"));
     EXPECT_EQ(StartHeaders(), 1);
 }
 

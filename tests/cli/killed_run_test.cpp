@@ -50,15 +50,17 @@ pid_t StartCli(std::vector<std::string> arguments) {
     return result == 0 ? pid : -1;
 }
 
-// The first file still being written under the destination, waited for while
-// the run goes on.
-std::optional<fs::path> PartialFileWhileRunning(const fs::path& destination, pid_t pid) {
+// The file of the entry named, caught while it is still being written.
+std::optional<fs::path> PartialFileWhileRunning(const fs::path& destination, const fs::path& name,
+                                                pid_t pid) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         std::error_code error;
         for (fs::recursive_directory_iterator it(destination, error), end; !error && it != end;
              it.increment(error)) {
-            if (it->path().native().ends_with(kPartialSuffix)) return it->path();
+            if (it->path().filename() == name.native() + std::string(kPartialSuffix)) {
+                return it->path();
+            }
         }
         if (waitpid(pid, nullptr, WNOHANG) == pid) return std::nullopt;
     }
@@ -80,7 +82,7 @@ TEST(TarnwickCliKilled, LeavesTheEarlierReportAndOnlyMarkedPartialFiles) {
 
     const pid_t pid = StartCli({"--dest", out, "--report", reportPath, archive});
     ASSERT_GT(pid, 0);
-    const auto partial = PartialFileWhileRunning(out, pid);
+    const auto partial = PartialFileWhileRunning(out, "large.bin", pid);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     ASSERT_TRUE(partial) << "the run ended before a file was caught being written";

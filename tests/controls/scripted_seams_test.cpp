@@ -21,7 +21,7 @@ TEST(ScriptedSeamsTest, AnswersExpectedQuestionsInOrderThroughTheInstalledSeam) 
     EXPECT_EQ(current.ask("Do you want to exit?", " Kelvaro", MessageIcon::Question,
                           MessageButtons::YesNo),
               Answer::Yes);
-    EXPECT_EQ(current.chooseFolder({nullptr, "Select the Destination Path"}),
+    EXPECT_EQ(current.chooseFolder({nullptr, "Select the Destination Path", {}}),
               std::optional<QString>("/tmp"));
     EXPECT_EQ(prompts.Asked().size(), 2u);
 }

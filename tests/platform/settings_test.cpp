@@ -56,6 +56,27 @@ TEST_F(SettingsTest, TheUserFileComesBeforeTheSystemOne) {
     EXPECT_EQ(SettingsFile(), dir_ / "user/MORVE.conf");
 }
 
+TEST_F(SettingsTest, AWrittenValueGoesToTheUsersFileAndKeepsEveryOtherLine) {
+    const std::filesystem::path user = dir_ / "user/MORVE.conf";
+    // No file anywhere: one is made.
+    ASSERT_TRUE(WriteSetting(Salvage, "1"));
+    EXPECT_EQ(test::ReadFile(user), "[General]\nSalvage=1\n");
+    std::filesystem::remove(user);
+
+    // Only the installation's: the user's copy keeps its values.
+    dir_.Write("system/MORVE.conf", "[General]\nFilePath=/opt/kelvaro\n");
+    ASSERT_TRUE(WriteSetting(Salvage, "1"));
+    EXPECT_EQ(ReadSetting(FilePath), "/opt/kelvaro");
+    EXPECT_EQ(ReadSetting(Salvage), "1");
+    EXPECT_EQ(test::ReadFile(dir_ / "system/MORVE.conf"), "[General]\nFilePath=/opt/kelvaro\n");
+
+    // The user's own: set where it stands, in [General] only.
+    WriteUser("; mine\n[Other]\nSalvage=7\n[General]\nSalvage = 1\nCodePage=CP437\n");
+    ASSERT_TRUE(WriteSetting(Salvage, "0"));
+    EXPECT_EQ(test::ReadFile(user),
+              "; mine\n[Other]\nSalvage=7\n[General]\nSalvage=0\nCodePage=CP437\n");
+}
+
 TEST_F(SettingsTest, NoFileReadsAsEmpty) {
     EXPECT_EQ(SettingsFile(), "");
     EXPECT_EQ(ReadSetting(FilePath), "");

@@ -2,6 +2,7 @@
 // destination check, the saves and the completion, driven as a user would.
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QTableView>
@@ -73,6 +74,21 @@ void CompleteWithViewLog(RepairRunDriver& driver, bool viewLog) {
     });
 }
 
+// The completion's message, then Open Folder and View Log File ticked, then OK.
+void CompleteThroughOpenFolder(RepairRunDriver& driver, QString& message) {
+    driver.OnShown<CViewLog>([&message](CViewLog& completion) {
+        message = ControlText(completion, 1024);
+        QMetaObject::invokeMethod(
+            &completion,
+            [&completion] {
+                Button(completion, 1027)->click();
+                completion.findChild<QCheckBox*>("1025")->setChecked(true);
+                Button(completion, 1026)->click();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 constexpr const char* kCompletionLine =
     "\r\n\r\n******************* Repairing Completed "
     "successfully***********************************";
@@ -85,11 +101,16 @@ TEST_F(RepairRunTest, OneArchiveIsPreviewedAndSavedAsCurrentFileThenTheLogIsOpen
     const fs::path out = Destination("out");
     StartRun({archive});
     prompts_.ExpectFolder(QString::fromStdString(out.native()));
-    CompleteWithViewLog(driver_, true);
+    QString message;
+    CompleteThroughOpenFolder(driver_, message);
     driver_.Then("analysed", PreviewIdle, [&] {
         // Kit.txt has a K and no P after it: not listed, but saved all the same.
         EXPECT_EQ(ListedNames(), (std::vector<std::string>{"a.txt", "dir\\Pack.txt"}));
         EXPECT_EQ(ControlText(*CurrentPreview(), 1043), "2");
+        const QTableView& list = CurrentPreview()->List();
+        EXPECT_GT(list.columnWidth(4), list.fontMetrics().horizontalAdvance(QString::fromStdString(
+                                           CurrentPreview()->Rows().Row(0).Text(4))))
+            << "the time is shown whole";
         EXPECT_EQ(ControlText(*CurrentPreview(), 1037), QString::fromStdString(archive.native()));
         EXPECT_EQ(FileNumber(), "1 / 1");
         EXPECT_EQ(PreviewButtons(), (ButtonStates{false, false, true, true, true}));
@@ -106,17 +127,24 @@ TEST_F(RepairRunTest, OneArchiveIsPreviewedAndSavedAsCurrentFileThenTheLogIsOpen
     EXPECT_NE(log.find("Number Of Files Extracted  :      2\r\n\r\n\r\n"), std::string::npos);
     EXPECT_NE(log.find("Step 3 :- Files Saving"), std::string::npos);
     EXPECT_TRUE(log.ends_with(kCompletionLine)) << log;
-    EXPECT_EQ(shell_.Opened(), QStringList{QString::fromStdString(
-                                   (installation_.InstallFolder() / "Activity Log.txt").native())});
+    EXPECT_EQ(message, "Saving Completed Successfully");
+    ASSERT_EQ(shell_.Opened().size(), 2);
+    EXPECT_TRUE(shell_.Opened().front().startsWith(
+        QString::fromStdString((out / "QX_Recovered_Zip  ").native())))
+        << "the one folder written";
+    EXPECT_EQ(SavedFiles(fs::path(shell_.Opened().front().toStdString()).parent_path()).size(), 3u);
+    EXPECT_EQ(shell_.Opened().back(),
+              QString::fromStdString((installation_.InstallFolder() / "Activity Log.txt").native()));
 }
 
-TEST_F(RepairRunTest, TheLogOpenedAtTheEndNamesEveryEntryThatWasNotRecoveredWhole) {
+TEST_F(RepairRunTest, TheCompletionCountsTheFilesNotRecoveredWholeAndTheLogNamesEach) {
     const fs::path crc = files_.Write("crc.zip", ArchiveWithCrcMismatch());
     const fs::path cut = files_.Write("cut.zip", ArchiveCutInsideItsLastEntry());
     const fs::path out = Destination("out");
     StartRun({crc, cut});
     prompts_.ExpectFolder(QString::fromStdString(out.native()));
-    CompleteWithViewLog(driver_, true);
+    QString message;
+    CompleteThroughOpenFolder(driver_, message);
     driver_.Then("analysed", PreviewIdle, [] {
         EXPECT_EQ(ListedNames(),
                   (std::vector<std::string>{"good.txt", "crc.txt", "..\\outside.txt"}));
@@ -129,8 +157,12 @@ TEST_F(RepairRunTest, TheLogOpenedAtTheEndNamesEveryEntryThatWasNotRecoveredWhol
     EXPECT_EQ(std::distance(fs::directory_iterator(out), {}), 2);
     EXPECT_EQ(SavedFiles(out),
               (std::set<std::string>{"good.txt", "crc.txt", "first.txt", "cut.bin"}));
-    ASSERT_EQ(shell_.Opened().size(), 1);
-    const std::string shown = ReadFile(shell_.Opened().front().toStdString());
+    EXPECT_EQ(message,
+              "Saving completed: 3 of 5 files not recovered whole. See the activity log.");
+    // Two folders written: Open Folder shows the destination that holds both.
+    ASSERT_EQ(shell_.Opened().size(), 2);
+    EXPECT_EQ(shell_.Opened().front(), QString::fromStdString(out.native()));
+    const std::string shown = ReadFile(shell_.Opened().back().toStdString());
     const auto crcFolder = shown.find("\r\n" + out.native() + "/QX_Recovered_Zip  ");
     const auto crcLines = shown.find(
         "\r\nNot recovered whole :      crc.txt (CRC mismatch)"
@@ -154,6 +186,7 @@ TEST_F(RepairRunTest, ThreeArchivesAreWalkedThroughSavedOneByOneAndThenAll) {
     const fs::path all = Destination("all");
     StartRun({first, second, tooSmall});
     prompts_.ExpectFolder(QString::fromStdString(one.native()));
+    ExpectNotice("Saving Completed Successfully", AppTitle);
     prompts_.ExpectFolder(QString::fromStdString(all.native()));
     CompleteWithViewLog(driver_, false);
 
@@ -195,6 +228,22 @@ TEST_F(RepairRunTest, ThreeArchivesAreWalkedThroughSavedOneByOneAndThenAll) {
               (std::set<std::string>{"first.txt", "second-a.txt", "second-b.txt"}));
     EXPECT_TRUE(Log().ends_with(kCompletionLine));
     EXPECT_TRUE(shell_.Opened().isEmpty());
+    const std::vector<FolderRequest> requests = prompts_.FolderRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].startFolder, QString::fromStdString(one.native()));
+}
+
+TEST_F(RepairRunTest, SaveCurrentFileAmongSeveralTellsHowManyFilesWereNotRecoveredWhole) {
+    const fs::path crc = files_.Write("crc.zip", ArchiveWithCrcMismatch());
+    StartRun({crc, Archive("two.zip", {{"b.txt", "beta"}})});
+    prompts_.ExpectFolder(QString::fromStdString(Destination("out").native()));
+    ExpectNotice("Saving completed: 2 of 3 files not recovered whole. See the activity log.",
+                 AppTitle);
+    driver_.Then("analysed", PreviewIdle,
+                 [] { Button(*CurrentPreview(), kSaveCurrentFile)->click(); });
+    driver_.Then("back in the preview", PreviewIdle, [] { EndApplication(); });
+    driver_.RunRepair();
+    EXPECT_EQ(SavedFiles(Destination("out")), (std::set<std::string>{"good.txt", "crc.txt"}));
 }
 
 TEST_F(RepairRunTest, SkipPreviewAnalysesNothingAndOffersOnlySaveAll) {
@@ -277,6 +326,7 @@ TEST_F(RepairRunTest, DestinationsThatCannotBeWrittenOrDoNotExistAreRefused) {
     prompts_.ExpectFolder(QString());  // a place without a file-system path
     ExpectNotice("Saving path doesn't exist, select another path for saving ", AppCaption);
     prompts_.ExpectFolder(QString::fromStdString(out.native()));
+    ExpectNotice("Saving Completed Successfully", AppTitle);
     driver_.Then("analysed", PreviewIdle, [] {
         for (int attempt = 0; attempt < 4; ++attempt) {
             Button(*CurrentPreview(), kSaveCurrentFile)->click();
@@ -285,6 +335,11 @@ TEST_F(RepairRunTest, DestinationsThatCannotBeWrittenOrDoNotExistAreRefused) {
     driver_.Then("saved", PreviewIdle, [] { EndApplication(); });
     driver_.RunRepair();
 
+    // The chooser opens at home, then where the last save went.
+    const std::vector<FolderRequest> requests = prompts_.FolderRequests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[0].startFolder, QDir::homePath());
+    EXPECT_EQ(requests[3].startFolder, QDir::homePath()) << "nothing was saved before";
     EXPECT_EQ(ReadFile(out / "1.txt"), "keep me");
     EXPECT_EQ(SavedFiles(out), std::set<std::string>{"a.txt"});
     EXPECT_FALSE(fs::exists(files_ / "missing"));

@@ -122,5 +122,27 @@ TEST_F(SaveOnAFailingDisk, AFullDestinationEndsTheArchiveWithOneMessage) {
     EXPECT_NE(log.find("Not recovered whole :      d (not written)"), std::string::npos);
 }
 
+// A stop that comes while a large entry is being written (on the thread that
+// writes large entries ahead) ends it after the block being written: the file
+// keeps that block, and the log names it.
+TEST_F(SaveOnAFailingDisk, AStopInsideALargeEntryEndsItAfterTheBlockBeingWritten) {
+    const std::string large = test::RandomBytes(4 << 20, 7);
+    // The first write of the entry's data, not of the log.
+    disk::beforeWrite = [this] {
+        if (fs::exists(Folder() / (std::string("large.bin") + CZipArchive::kPartialSuffix)))
+            control_.RequestStop();
+    };
+    Save({{"large.zip", test::ZipWriter().Add("large.bin", large, 0).Build()}});
+    disk::Heal();
+
+    EXPECT_FALSE(host_.done);
+    ASSERT_EQ(host_.outcomes.size(), 1u);
+    EXPECT_EQ(host_.outcomes[0].kind, Kind::Stopped);
+    EXPECT_EQ(host_.outcomes[0].outputPath, Folder() / "large.bin");
+    EXPECT_TRUE(test::ReadFile(Folder() / "large.bin") == large.substr(0, 65535));
+    EXPECT_TRUE(settings_.Log().ends_with("\r\nNot recovered whole :      large.bin (stopped)"))
+        << settings_.Log();
+}
+
 }  // namespace
 }  // namespace kelvaro

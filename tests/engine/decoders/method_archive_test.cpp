@@ -153,6 +153,30 @@ TEST_P(MethodArchiveTest, CutAtSixtyPercentKeepsWhatPrecedesTheCut) {
     EXPECT_TRUE(Content()[cutEntry].second.starts_with(partial.content));
 }
 
+TEST_P(MethodArchiveTest, AStopAtACheckPointEndsTheEntryWithinOneBlockAndKeepsItsFile) {
+    SetRepairMode(std::get<1>(GetParam()));
+    ClearDescriptorSeen();
+    const std::filesystem::path out = dir_ / "out";
+    CZipArchive archive;
+    archive.OpenArchive(dir_.Write("in.zip", Bytes()), 0, 1, 0);
+    constexpr std::size_t kBlock = 65535;
+    int calls = 0;
+    archive.SetCheckPoint([&] { return ++calls < 3; });
+    archive.ExtractEntry(0, out, kBlock);
+    const ExtractionOutcome stopped = archive.LastOutcome();
+    EXPECT_EQ(stopped.kind, Kind::Stopped) << DescribeOutcome(stopped);
+    EXPECT_EQ(stopped.outputPath, out / "part1.txt");
+    EXPECT_TRUE(ReadFile(stopped.outputPath) == Content()[0].second.substr(0, 3 * kBlock));
+
+    // Let through, every full block but the last passes a check point.
+    calls = 0;
+    archive.SetCheckPoint([&] { return ++calls > 0; });
+    archive.ExtractEntry(1, out, kBlock);
+    ExpectWhole({archive.LastOutcome(), ReadFile(out / "part2.txt")}, Content()[1].second);
+    EXPECT_EQ(calls, static_cast<int>(Content()[1].second.size() / kBlock));
+    archive.CloseArchive(true);
+}
+
 TEST(StreamedEntryOfAnyMethod, WithoutDescriptorItsStreamTellsWhereItEnds) {
     // Bit 3 set, zero sizes in the header, and the descriptor lost: the
     // Zstandard frame, like a deflate stream, marks its own end.

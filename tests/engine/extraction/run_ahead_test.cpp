@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "engine/extraction/run_ahead_extraction.h"
@@ -263,6 +269,42 @@ TEST_F(RunAheadExtractionTest, AStopFinishesTheEntryBegunAheadAndBeginsNoOther) 
     EXPECT_EQ(files.size(), 2u);
     EXPECT_EQ(files.at("e1"), Large(2));
     EXPECT_FALSE(files.contains("e2"));
+}
+
+TEST_F(RunAheadExtractionTest, AStopReachesBothThreadsInsideTheirEntries) {
+    ZipWriter writer;
+    writer.Add("deflated.bin", Large(1)).Add("stored.bin", Large(2), 0).Add("e2", Large(3));
+    Open(writer.Build());
+    // Stops once each thread stands inside an entry: the first to arrive waits
+    // for the other, so neither entry can end before the stop reaches it.
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::set<std::thread::id> threads;
+    archive_.SetCheckPoint([&] {
+        std::unique_lock lock(mutex);
+        threads.insert(std::this_thread::get_id());
+        arrived.notify_all();
+        arrived.wait_for(lock, std::chrono::seconds(10), [&] { return threads.size() == 2; });
+        return false;
+    });
+    const fs::path out = dir_ / "out";
+    RunAheadExtraction extraction(archive_, out, 65535);
+    std::vector<ExtractionOutcome> outcomes{extraction.Extract(0)};
+    for (ExtractionOutcome& begun : extraction.FinishBegun()) outcomes.push_back(begun);
+    archive_.SetCheckPoint({});
+
+    EXPECT_EQ(threads.size(), 2u);
+    ASSERT_EQ(outcomes.size(), 2u);
+    const auto files = FilesUnder(out);
+    for (const auto& [outcome, name, content] : {std::tuple{outcomes[0], "deflated.bin", Large(1)},
+                                                 std::tuple{outcomes[1], "stored.bin", Large(2)}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(outcome.kind, ExtractionOutcome::Kind::Stopped) << DescribeOutcome(outcome);
+        EXPECT_FALSE(outcome.IsVerified());
+        EXPECT_EQ(outcome.outputPath, out / name);
+        EXPECT_EQ(files.at(name), content.substr(0, 65535)) << "the first block is kept";
+    }
+    EXPECT_EQ(files.size(), 2u);
 }
 
 TEST_F(RunAheadExtractionTest, ACopyReadsTheArchiveOpenedEvenWhenItsPathChanged) {

@@ -1,0 +1,39 @@
+#include "saving/save_tally.h"
+
+namespace kelvaro {
+
+void SaveTally::CountEntry(const ExtractionOutcome& outcome) {
+    ++entries_;
+    if (!outcome.IsVerified()) ++notRecoveredWhole_;
+}
+
+void SaveTally::CountFolder(const std::filesystem::path& folder) {
+    // Archives saved within one second share a folder; others sit side by side
+    // in the destination.
+    if (folder_.empty()) {
+        folder_ = folder;
+    } else if (folder != folder_) {
+        severalFolders_ = true;
+    }
+}
+
+std::string SaveTally::CompletionMessage() const {
+    if (AllRecoveredWhole()) return "Saving Completed Successfully";
+    std::string what;
+    if (notRecoveredWhole_ > 0) {
+        what = std::to_string(notRecoveredWhole_) + " of " + std::to_string(entries_) + " file" +
+               (entries_ == 1 ? "" : "s") + " not recovered whole";
+    }
+    if (archivesNotSaved_ > 0) {
+        if (!what.empty()) what += ", ";
+        what += std::to_string(archivesNotSaved_) + " archive" +
+                (archivesNotSaved_ == 1 ? "" : "s") + " not saved";
+    }
+    return "Saving completed: " + what + ". See the activity log.";
+}
+
+std::filesystem::path SaveTally::FolderWritten() const {
+    return severalFolders_ ? folder_.parent_path() : folder_;
+}
+
+}  // namespace kelvaro
