@@ -56,7 +56,8 @@ public:
     static constexpr const char* kPartialSuffix = ".tarnwick-partial";
 
     // codePage names the legacy code page of names that are not UTF-8 (an
-    // iconv name; CP437 when empty or unknown).
+    // iconv name; CP437 when unknown); empty, each archive's is told from
+    // its names (EntryNameDecoder).
     explicit CZipArchive(const std::string& codePage = {});
     CZipArchive(const CZipArchive&) = delete;
     CZipArchive& operator=(const CZipArchive&) = delete;
@@ -89,6 +90,8 @@ public:
         ExtractionOutcome outcome;
     };
     std::vector<Unrecovered> UnrecoveredEntries() const;
+    // The code page the open archive's names that are not UTF-8 were read in.
+    const std::string& NameCodePage() const noexcept { return centralDir_.NameCodePage(); }
     // The stretches of the archive file that the open could not read, sorted.
     const std::vector<ByteRange>& UnreadableRanges() const noexcept {
         return centralDir_.Unreadable();

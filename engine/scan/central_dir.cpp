@@ -23,6 +23,11 @@ std::uint16_t CorrectedExtraLength(std::uint16_t length) {
 void CCentralDir::Read(const OpenProgressListener& listener) {
     ScanReader reader(storage_.File(), storage_.Path());
     RecoveryScan(reader, names_, listener, found_).Run(CurrentRepairMode());
+    std::vector<CFileHeader*> named;
+    named.reserve(found_.entries.size() + found_.unrecovered.size());
+    for (CFileHeader& entry : found_.entries) named.push_back(&entry);
+    for (UnrecoveredEntry& entry : found_.unrecovered) named.push_back(&entry.header);
+    found_.nameCodePage = names_.ReadLegacyNames(named);
 }
 
 void CCentralDir::Clear() noexcept {
@@ -30,6 +35,7 @@ void CCentralDir::Clear() noexcept {
     found_.entries.shrink_to_fit();
     found_.unrecovered.clear();
     found_.unreadable.clear();
+    found_.nameCodePage.clear();
 }
 
 CCentralDir::DataExtent CCentralDir::OpenFile(std::size_t index) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/records/file_header.h"
@@ -31,6 +32,8 @@ struct ScanFindings {
     std::vector<UnrecoveredEntry> unrecovered;
     // The stretches of the file that could not be read, sorted and merged.
     std::vector<ByteRange> unreadable;
+    // The code page of the names that are not UTF-8 (an iconv name).
+    std::string nameCodePage;
 };
 
 }  // namespace kelvaro
