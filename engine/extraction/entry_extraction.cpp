@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -89,7 +90,13 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
     }
     CFileHeader entry;
     GetEntryInfo(index, entry);
-    const EntryOutputPath target = RelativeOutputPath(entry.fileName);
+    EntryOutputPath target = RelativeOutputPath(entry.fileName);
+    // DOS and some Windows tools mark a folder by its attributes alone, with
+    // no "/" after its name; one holding data is still written as a file.
+    if (entry.HasDirectoryAttributes() && entry.HasNoData() && target.relative.has_filename()) {
+        target.relative /= "";
+    }
+
 
     // Entries passed over on purpose count as handled.
     if (entry.fileName.empty()) return Skip("the entry has no name");
@@ -139,7 +146,12 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
         ~NameOnExit() { archive.NameOutput(); }
     } nameOnExit{*this};
     try {
-        return WriteEntry(entry, output, bufferSize);
+        WriteEntry(entry, output, bufferSize);
+        if (entry.IsSymbolicLink()) {
+            NameOutput();
+            WriteLink(destinationFolder, target.relative.parent_path());
+        }
+        return true;
     } catch (const platform::FileError& error) {
         RecordFileError(error, output);
         AbandonEntry();
@@ -147,6 +159,29 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
     } catch (const OutputLimitReached&) {
         AbandonEntry();
         return true;
+    }
+}
+
+void CZipArchive::WriteLink(const std::filesystem::path& destinationFolder,
+                            const std::filesystem::path& linkFolder) {
+    constexpr const char* kAsFile = "link written as a file";
+    // Only a whole target is one: a damaged one could lead anywhere.
+    if (!links_ || outcome_.kind != Kind::Verified || !outcome_.outputPath.has_filename()) {
+        if (outcome_.detail.empty()) outcome_.detail = kAsFile;
+        return;
+    }
+    const platform::Folder& folder = OutputFolder(destinationFolder, linkFolder);
+    const std::string name = outcome_.outputPath.filename().string();
+    const auto target = folder.ReadSmallFile(name, kLongestLinkTarget);
+    if (!target || !LinkTargetStaysInside(linkFolder, *target)) {
+        outcome_.detail = std::string(kAsFile) + ": its target leads outside the folder";
+        return;
+    }
+    try {
+        folder.ReplaceWithLink(name, *target);
+        outcome_.detail = "link to " + *target;
+    } catch (const platform::FileError& error) {
+        outcome_.detail = std::string(kAsFile) + ": " + std::strerror(error.ErrorNumber());
     }
 }
 

@@ -145,8 +145,32 @@ const platform::Folder& CZipArchive::OutputFolder(const std::filesystem::path& d
     // The destination itself is the caller's choice and may be reached through
     // links; nothing beneath it is.
     ForceDirectory(destinationFolder);
-    platform::Folder folder = platform::Folder::Open(destinationFolder).MakeBeneath(relative);
+    platform::Folder folder = platform::Folder::Open(destinationFolder);
+    std::filesystem::path reached = destinationFolder;
+    for (const auto& level : relative) {
+        if (level.empty()) continue;
+        reached /= level;
+        try {
+            folder = folder.MakeChild(level.string());
+        } catch (const platform::FileError&) {
+            // A folder without its own entry, or whose entry lost what marked
+            // it as one (a trailing "/", its attributes with the central
+            // directory), was made an empty file by an entry without data:
+            // it gives way to the folder, and nothing is lost.
+            if (!WrittenForEntryWithoutData(reached) || !folder.RemoveEmptyFile(level.string())) {
+                throw;
+            }
+            folder = folder.MakeChild(level.string());
+        }
+    }
     return outputFolders_.emplace(std::move(key), std::move(folder)).first->second;
 }
+
+bool CZipArchive::WrittenForEntryWithoutData(const std::filesystem::path& path) const {
+    const auto index = outputNames_->WrittenAt(path);
+    if (!index || !centralDir_.IsValidIndex(*index)) return false;
+    return centralDir_[*index].HasNoData();
+}
+
 
 }  // namespace kelvaro

@@ -30,6 +30,7 @@ void CZipArchive::OpenCopyOf(const CZipArchive& other) {
     fastInflate_ = other.fastInflate_;
     salvage_ = other.salvage_;
     placeholder_ = other.placeholder_;
+    links_ = other.links_;
     outputNames_ = other.outputNames_;
 }
 

@@ -73,7 +73,7 @@ public:
     void OpenArchive(const std::filesystem::path& path, int openMode, int volumeFlag,
                      std::uint64_t startOffset);
     // Opens the archive other has open, with a copy of its entry table and its
-    // decoder, fast-inflate and salvage settings, and without scanning it
+    // decoder, fast-inflate, salvage and link settings, and without scanning it
     // again: the two can then extract entries on two threads at once. Nothing
     // is open afterwards when other has nothing open or the file cannot be
     // opened again.
@@ -99,8 +99,12 @@ public:
     // Writes the entry under destinationFolder at its relative path, as much
     // of its data as decodes, and records what became of it (LastOutcome).
     // Nothing beneath destinationFolder is reached through a symbolic link.
-    // Empty files and folders are made; encrypted entries and unknown methods
-    // are not written. The data goes to a file named after the entry with
+    // Empty files and folders are made (a folder is named with a trailing
+    // separator, or marked by its central record's attributes and without
+    // data); an empty file this run made for an entry without data gives way
+    // when a later entry needs a folder in its place. Encrypted entries and
+    // unknown methods are not written. The data goes to a file named after
+    // the entry with
     // kPartialSuffix, which takes the entry's own name when the entry ends,
     // whatever its outcome; when that name is taken by a file written for a
     // different name in the archive (two names that map to one path), the
@@ -134,6 +138,14 @@ public:
         salvage_ = on;
         placeholder_ = placeholder;
     }
+    // Links (off until switched on): an entry whose Unix mode makes it a
+    // symbolic link is written as a file holding its target unless links are
+    // on, and then too when its target is not whole (its outcome is not
+    // Verified) or leads outside the destination folder
+    // (LinkTargetStaysInside); otherwise the file becomes the link. Either
+    // way the outcome's detail says which. Nothing is ever written through a
+    // link: a later entry beneath one is not created.
+    void SetLinks(bool on) { links_ = on; }
     // Forgets the entries and closes the file, abandoning an entry left open.
     void CloseArchive(bool discard) noexcept;
 
@@ -157,6 +169,10 @@ private:
     void StartDecoding(bool fast);
     // Writes the opened entry's data into output and decides its outcome.
     bool WriteEntry(const CFileHeader& entry, platform::File& output, std::size_t bufferSize);
+    // Turns the file just written for a link entry into the link, when
+    // SetLinks allows (see there); linkFolder is relative to destinationFolder.
+    void WriteLink(const std::filesystem::path& destinationFolder,
+                   const std::filesystem::path& linkFolder);
     // Ends the outcome of an entry whose reading or writing failed.
     void RecordFileError(const platform::FileError& error, const platform::File& output);
     ByteRange UnreadableStretch();
@@ -173,8 +189,11 @@ private:
     bool Skip(std::string why);
     bool NotCreated(std::string why);
     bool NotCreated(const platform::FileError& error);
+    // The folder at relative beneath destinationFolder, made as needed.
     const platform::Folder& OutputFolder(const std::filesystem::path& destinationFolder,
                                          const std::filesystem::path& relative);
+    // Whether the file at path was written, in this run, for an entry without data.
+    bool WrittenForEntryWithoutData(const std::filesystem::path& path) const;
 
     EntryNameDecoder names_;
     CZipStorage storage_;
@@ -193,6 +212,9 @@ private:
     bool fastInflate_ = true;
     bool salvage_ = false;
     std::uint8_t placeholder_ = '?';
+    bool links_ = false;
+    // The longest target a link is made for: the system's own limit.
+    static constexpr std::size_t kLongestLinkTarget = 4095;
     std::size_t opened_ = 0;
     bool untilStreamEnd_ = false;
     std::time_t entryTime_ = 0;

@@ -42,6 +42,8 @@ struct CFileHeader {
 
     // The modification time as a calendar time; out-of-range MS-DOS fields roll over.
     std::time_t ModificationTime() const noexcept;
+    // Whether the entry holds no data at all: its size is 0, and known.
+    bool HasNoData() const noexcept { return uncompressedSize == 0 && !sizesUnknown; }
     // Whether the central record marks the entry as a folder: by the MS-DOS
     // directory attribute, which DOS and Windows tools set in place of a
     // trailing "/", or by its Unix mode when made on Unix.
