@@ -193,6 +193,7 @@ ExitStatus RunRepair(const CliOptions& options) {
         CZipArchive saveArchive(codePage);
         ApplySalvageSettings(saveArchive, options.salvage);
         ApplyOutputLimitSettings(saveArchive, options.noExpansionLimit);
+        ApplyLinkSettings(saveArchive, options.links);
         ProgressLine progress;
         if (options.list) ListAll(run, analysisArchive, progress, saving);
         if (saving) SaveAll(run, saveArchive, progress, *options.destination);

@@ -178,6 +178,7 @@ SaveWorker::Outcome SaveWorker::ExtractAll(const std::filesystem::path& archiveP
         LogSkipped(archivePath);
         return Outcome::Skipped;
     }
+    host_.ArchiveNamesRead(archive_.NameCodePage());
 
     NotRecovered notRecovered;
     const bool finished = SaveEntries(folder, notRecovered);
