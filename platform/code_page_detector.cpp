@@ -61,8 +61,9 @@ void NameCodePageDetector::Add(std::span<const std::uint8_t> name) {
 }
 
 std::string NameCodePageDetector::Detect() const {
+    // The tables of the candidates are read only for names that need them.
+    if (beyondAscii_ < kLeastBytesBeyondAscii) return kDefaultCodePage;
     const std::vector<Candidate>& candidates = Candidates();
-    if (beyondAscii_ < kLeastBytesBeyondAscii) return candidates.front().table.CodePage();
     std::vector<CodePageTable::Character> characters;
     std::vector<double> likelihoods;
     for (const Candidate& candidate : candidates) {
