@@ -18,6 +18,10 @@ void ApplyOutputLimitSettings(CZipArchive& facade, bool lifted) {
     facade.SetOutputLimits(limits);
 }
 
+void ApplyLinkSettings(CZipArchive& facade, bool switchedOn) {
+    facade.SetLinks(switchedOn || platform::ReadSetting(platform::Links) == "1");
+}
+
 namespace {
 
 // The setting as the facades take it; an unknown code page goes to the log
@@ -44,6 +48,7 @@ CZipArchive& SaveFacade() {
     // Read for every save: a change to MORVE.conf holds from the next save on.
     ApplySalvageSettings(facade, false);
     ApplyOutputLimitSettings(facade, false);
+    ApplyLinkSettings(facade, false);
     return facade;
 }
 

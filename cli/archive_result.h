@@ -44,6 +44,8 @@ struct ArchiveResult {
     // The save reached it: folder is where its entries went, entries what became of them.
     bool saved = false;
     std::filesystem::path folder;
+    // The code page its names that are not UTF-8 were read in, once opened.
+    std::string nameCodePage;
     std::vector<SavedEntry> entries;
     // Why the save could not write it at all (its folder cannot be made: the
     // system's message); empty when it could.

@@ -38,6 +38,15 @@ constexpr const char* kFooter =
     "first header, central directory or end record missing or damaged, a file cut\n"
     "inside an entry, entries found only by the scan). Every step also goes to the\n"
     "activity log, as in the Tarnwick program.\n"
+    "--salvage (or Salvage=1 in MORVE.conf) decodes a damaged deflated entry past its\n"
+    "damage: the bytes that cannot be known become ? placeholders, and the entry is\n"
+    "reported as salvaged, never as verified.\n"
+    "Names that are not UTF-8 are read in the code page their archive's names tell\n"
+    "together (CP437 when they say too little), unless --code-page or CodePage gives\n"
+    "one; the report's code_page says which. A folder marked only by its attributes\n"
+    "is made a folder. --links (or Links=1) makes link entries symbolic links when\n"
+    "their target stays inside the folder; otherwise they are files holding the\n"
+    "target (detail \"link written as a file\").\n"
     "Exit status: 0 when every entry was verified (a listing: when every archive\n"
     "listed an entry and showed no damage); 3 when an entry was not, part of an\n"
     "archive could not be read, or a listed archive is damaged; 1 when an archive is\n"
@@ -133,7 +142,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& options) 
                        ->check(CLI::Validator(CheckNotEmpty, "FILE"));
     app.add_option("--code-page", options.codePage,
                    "decode entry names that are not UTF-8 from this code page (an iconv name); "
-                   "overrides the CodePage setting")
+                   "overrides the CodePage setting. Without either, each archive's code page is "
+                   "told from its names, CP437 when they say too little")
         ->option_text("NAME")
         ->check(CLI::Validator(CheckCodePage, "NAME"));
     app.add_flag("--salvage", options.salvage,
@@ -142,6 +152,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& options) 
     app.add_flag("--no-expansion-limit", options.noExpansionLimit,
                  "let an entry without sizes write more than 1,000 times its compressed size "
                  "and 1 GiB (the free-space reserve still holds)");
+    app.add_flag("--links", options.links,
+                 "make link entries symbolic links where their target stays inside the "
+                 "archive's folder (else, and by default, files holding the target)");
     bool quiet = false;
     bool verbose = false;
     auto* quietFlag =

@@ -28,10 +28,12 @@ struct CliOptions {
     // Globs over entry names ("/" separators): only the entries one matches.
     std::vector<std::string> only;
     std::optional<std::filesystem::path> report;  // only with a destination or a test
-    // The legacy code page of entry names for this run, in place of the CodePage setting.
+    // The legacy code page of entry names for this run, in place of the CodePage
+    // setting; without either, each archive's is told from its names.
     std::optional<std::string> codePage;
     bool salvage = false;           // also on with Salvage=1 in MORVE.conf
     bool noExpansionLimit = false;  // also with ExpansionLimit=0 in MORVE.conf
+    bool links = false;             // also on with Links=1 in MORVE.conf
     Verbosity verbosity = Verbosity::Normal;
     std::vector<std::filesystem::path> archives;
 

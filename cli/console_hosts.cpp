@@ -122,6 +122,10 @@ void ConsoleSaveHost::ArchiveNotSaved(const std::string& why) {
     if (saving_) saving_->saveError = why;
 }
 
+void ConsoleSaveHost::ArchiveNamesRead(const std::string& codePage) {
+    if (saving_) saving_->nameCodePage = codePage;
+}
+
 void ConsoleSaveHost::ArchiveUnreadable(std::span<const ByteRange> ranges) {
     if (saving_) saving_->unreadable.assign(ranges.begin(), ranges.end());
 }

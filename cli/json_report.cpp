@@ -79,6 +79,7 @@ Json ArchiveJson(const ArchiveResult& result, RepairMode mode) {
         {"path", result.path.native()},
         {"mode", ModeName(mode)},
         {"folder", PathOrNull(result.folder)},
+        {"code_page", result.nameCodePage.empty() ? Json(nullptr) : Json(result.nameCodePage)},
     };
     if (!result.problem.empty()) archive["error"] = result.problem;
     if (!result.saveError.empty()) archive["save_error"] = result.saveError;

@@ -231,6 +231,7 @@ ExitStatus RunRepair(const CliOptions& options) {
         CZipArchive saveArchive(codePage);
         ApplySalvageSettings(saveArchive, options.salvage);
         ApplyOutputLimitSettings(saveArchive, options.noExpansionLimit);
+        ApplyLinkSettings(saveArchive, options.links);
         saveArchive.SetExistingFiles(options.overwrite ? CZipArchive::ExistingFiles::Replace
                                                        : CZipArchive::ExistingFiles::Refuse);
         ProgressLine progress(options.verbosity != Verbosity::Quiet);

@@ -32,7 +32,7 @@ _tarnwick_cli()
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '-h --help --version -m --mode -l --list --names -t --test
             -d --dest --overwrite --only --report --code-page --salvage --no-expansion-limit
-            -q --quiet -v --verbose' -- "$cur"))
+            --links -q --quiet -v --verbose' -- "$cur"))
         return
     fi
     compopt -o filenames 2>/dev/null

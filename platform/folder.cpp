@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "platform/numbered_name.h"
@@ -90,6 +91,47 @@ bool Folder::Rename(const std::string& from, const std::string& to, bool replace
     if (::renameat2(fd_, from.c_str(), fd_, to.c_str(), flags) == 0) return true;
     if (!replace && errno == EEXIST) return false;
     throw FileError("rename", path_ / from, errno);
+}
+
+std::optional<std::string> Folder::ReadSmallFile(const std::string& name, std::size_t limit) const {
+    const int fd = OpenRetrying(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW);
+    if (fd < 0) return std::nullopt;
+    File file = File::Adopt(fd, path_ / name);
+    std::string bytes(limit + 1, '\0');
+    std::size_t got = 0;
+    try {
+        for (std::size_t n;
+             got < bytes.size() && (n = file.Read(bytes.data() + got, bytes.size() - got)) > 0;) {
+            got += n;
+        }
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+    if (got > limit) return std::nullopt;
+    bytes.resize(got);
+    return bytes;
+}
+
+void Folder::ReplaceWithLink(const std::string& name, const std::string& target) const {
+    // Made beside it under a name of its own first, so that `name` is never
+    // missing, whatever fails.
+    for (std::uint64_t number = 2;; ++number) {
+        const std::string temporary = NumberedName("." + name + ".link", number);
+        if (::symlinkat(target.c_str(), fd_, temporary.c_str()) == 0) {
+            if (::renameat(fd_, temporary.c_str(), fd_, name.c_str()) == 0) return;
+            const int error = errno;
+            ::unlinkat(fd_, temporary.c_str(), 0);
+            throw FileError("rename", path_ / temporary, error);
+        }
+        if (errno != EEXIST) throw FileError("create link", path_ / temporary, errno);
+    }
+}
+
+bool Folder::RemoveEmptyFile(const std::string& name) const {
+    struct stat status {};
+    if (::fstatat(fd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!S_ISREG(status.st_mode) || status.st_size != 0) return false;
+    return ::unlinkat(fd_, name.c_str(), 0) == 0;
 }
 
 }  // namespace kelvaro::platform

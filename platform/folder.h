@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/file.h"
@@ -41,6 +42,16 @@ public:
     // it points to); without it, anything there makes it return false. Throws
     // FileError for any other failure (a folder at `to` gives EISDIR).
     bool Rename(const std::string& from, const std::string& to, bool replace) const;
+
+    // The bytes of the regular file `name` (never read through a link), when
+    // it holds at most limit of them.
+    std::optional<std::string> ReadSmallFile(const std::string& name, std::size_t limit) const;
+    // Puts a symbolic link to target in the place of `name`, in one step.
+    // Throws FileError when it cannot; `name` is then as it was.
+    void ReplaceWithLink(const std::string& name, const std::string& target) const;
+    // Removes `name` when it is an empty regular file (never a link, a
+    // folder or a file holding data); false when it is not one or stays.
+    bool RemoveEmptyFile(const std::string& name) const;
 
     const std::filesystem::path& Path() const noexcept { return path_; }
 

@@ -22,6 +22,8 @@ inline constexpr std::string_view Salvage = "Salvage";    // 1: decode deflated 
 inline constexpr std::string_view SalvagePlaceholder = "SalvagePlaceholder";  // its first character
 // 0: an entry without sizes may write any amount (no expansion limit).
 inline constexpr std::string_view ExpansionLimit = "ExpansionLimit";
+// 1: link entries become symbolic links where they stay inside the folder.
+inline constexpr std::string_view Links = "Links";
 
 // The settings file in use: MORVE.conf in $XDG_CONFIG_HOME (default ~/.config),
 // else in the first folder of $XDG_CONFIG_DIRS (default /etc/xdg) that has one.

@@ -7,7 +7,6 @@
 namespace kelvaro::platform {
 namespace {
 
-constexpr const char* kDefaultCodePage = "CP437";
 constexpr const char* kReplacement = "\xEF\xBF\xBD";
 
 // Length of the well-formed UTF-8 sequence at the start of bytes, 0 when ill-formed.

@@ -6,6 +6,10 @@
 
 namespace kelvaro::platform {
 
+// The ZIP format's own code page for names: DOS-era tools and Windows' built-in
+// zip write OEM names, and a name's bytes all mean something in it.
+inline constexpr const char* kDefaultCodePage = "CP437";
+
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
 bool IsValidUtf8(std::span<const std::uint8_t> bytes) noexcept;
 
@@ -22,8 +26,7 @@ bool IsKnownCodePage(const std::string& name);
 std::string UnknownCodePageNotice(const std::string& setting);
 
 // Converts text of a legacy code page to UTF-8 through iconv. An empty or unknown
-// code page name means CP437, the ZIP format's own (DOS-era tools and Windows'
-// built-in zip write OEM names). Bytes the code page cannot map become U+FFFD:
+// code page name means kDefaultCodePage. Bytes the code page cannot map become U+FFFD:
 // decoding never fails. Not safe for use by two threads at once.
 class CodePageDecoder {
 public:

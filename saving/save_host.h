@@ -39,6 +39,9 @@ class SaveHost {
     // The archive shown last is not saved: its folder cannot be made (why: the
     // system's message). Nothing of it is written.
     virtual void ArchiveNotSaved(const std::string& /*why*/) {}
+    // The code page in which the names of the archive being saved that are
+    // not UTF-8 were read (an iconv name), once it is open.
+    virtual void ArchiveNamesRead(const std::string& /*codePage*/) {}
     // The stretches of the archive being saved that could not be read, once
     // after its entries, when there are any.
     virtual void ArchiveUnreadable(std::span<const ByteRange> /*ranges*/) {}

@@ -206,6 +206,7 @@ SaveWorker::Outcome SaveWorker::ExtractAll(const std::filesystem::path& archiveP
         LogSkipped(archivePath);
         return Outcome::Skipped;
     }
+    host_.ArchiveNamesRead(archive_.NameCodePage());
 
     host_.ArchiveOpened(archive_.Structure());
     NotRecovered notRecovered;

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -90,7 +91,13 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
     }
     CFileHeader entry;
     GetEntryInfo(index, entry);
-    const EntryOutputPath target = RelativeOutputPath(entry.fileName);
+    EntryOutputPath target = RelativeOutputPath(entry.fileName);
+    // DOS and some Windows tools mark a folder by its attributes alone, with
+    // no "/" after its name; one holding data is still written as a file.
+    if (entry.HasDirectoryAttributes() && entry.HasNoData() && target.relative.has_filename()) {
+        target.relative /= "";
+    }
+
 
     // Entries passed over on purpose count as handled.
     if (entry.fileName.empty()) return Skip("the entry has no name");
@@ -109,7 +116,7 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
         outcome_.kind = Kind::Verified;
         if (!writesFiles_) return true;
         try {
-            outputFolders_.Get(destinationFolder, target.relative);
+            OutputFolder(destinationFolder, target.relative);
             outcome_.outputPath = destinationFolder / target.relative;
             return true;
         } catch (const platform::FileError& error) {
@@ -138,7 +145,12 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
         ~NameOnExit() { archive.NameOutput(); }
     } nameOnExit{*this};
     try {
-        return WriteEntry(entry, output, bufferSize);
+        WriteEntry(entry, output, bufferSize);
+        if (entry.IsSymbolicLink()) {
+            NameOutput();
+            WriteLink(destinationFolder, target.relative.parent_path());
+        }
+        return true;
     } catch (const platform::FileError& error) {
         RecordFileError(error, output);
         AbandonEntry();
@@ -149,12 +161,35 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
     }
 }
 
+void CZipArchive::WriteLink(const std::filesystem::path& destinationFolder,
+                            const std::filesystem::path& linkFolder) {
+    constexpr const char* kAsFile = "link written as a file";
+    // Only a whole target is one: a damaged one could lead anywhere.
+    if (!links_ || outcome_.kind != Kind::Verified || !outcome_.outputPath.has_filename()) {
+        if (outcome_.detail.empty()) outcome_.detail = kAsFile;
+        return;
+    }
+    const platform::Folder& folder = OutputFolder(destinationFolder, linkFolder);
+    const std::string name = outcome_.outputPath.filename().string();
+    const auto target = folder.ReadSmallFile(name, kLongestLinkTarget);
+    if (!target || !LinkTargetStaysInside(linkFolder, *target)) {
+        outcome_.detail = std::string(kAsFile) + ": its target leads outside the folder";
+        return;
+    }
+    try {
+        folder.ReplaceWithLink(name, *target);
+        outcome_.detail = "link to " + *target;
+    } catch (const platform::FileError& error) {
+        outcome_.detail = std::string(kAsFile) + ": " + std::strerror(error.ErrorNumber());
+    }
+}
+
 std::optional<OutputSink> CZipArchive::CreateOutput(std::size_t index,
                                                     const std::filesystem::path& destinationFolder,
                                                     const std::filesystem::path& relative) {
     if (!writesFiles_) return OutputSink();
     const std::filesystem::path parent = relative.parent_path();
-    const platform::Folder& folder = outputFolders_.Get(destinationFolder, parent);
+    const platform::Folder& folder = OutputFolder(destinationFolder, parent);
     const std::string name = relative.filename().string();
     if (existingFiles_ == ExistingFiles::Refuse && folder.Holds(name) &&
         !outputNames_->WrittenAt(destinationFolder / relative)) {

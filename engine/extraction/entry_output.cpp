@@ -167,4 +167,21 @@ bool CZipArchive::NotCreated(std::string why) {
     return false;
 }
 
+const platform::Folder& CZipArchive::OutputFolder(const std::filesystem::path& destinationFolder,
+                                                  const std::filesystem::path& relative) {
+    // A folder without its own entry, or whose entry lost what marked it as
+    // one (a trailing "/", its attributes with the central directory), was
+    // made an empty file by an entry without data: it gives way to the
+    // folder, and nothing is lost.
+    return outputFolders_.Get(destinationFolder, relative, [this](const std::filesystem::path& path) {
+        return WrittenForEntryWithoutData(path);
+    });
+}
+
+bool CZipArchive::WrittenForEntryWithoutData(const std::filesystem::path& path) const {
+    const auto index = outputNames_->WrittenAt(path);
+    if (!index || !centralDir_.IsValidIndex(*index)) return false;
+    return centralDir_[*index].HasNoData();
+}
+
 }  // namespace kelvaro

@@ -21,7 +21,8 @@ std::size_t FoldersToKeep() {
 }  // namespace
 
 const platform::Folder& OutputFolders::Get(const std::filesystem::path& destination,
-                                           const std::filesystem::path& relative) {
+                                           const std::filesystem::path& relative,
+                                           const GivesWay& givesWay) {
     if (!root_ || destination != destination_) {
         Clear();
         ForceDirectory(destination);
@@ -31,10 +32,11 @@ const platform::Folder& OutputFolders::Get(const std::filesystem::path& destinat
     std::filesystem::path normal = relative.lexically_normal();
     // A folder entry's name ends with its separator.
     if (!normal.empty() && !normal.has_filename()) normal = normal.parent_path();
-    return Beneath(normal);
+    return Beneath(normal, givesWay);
 }
 
-const platform::Folder& OutputFolders::Beneath(const std::filesystem::path& relative) {
+const platform::Folder& OutputFolders::Beneath(const std::filesystem::path& relative,
+                                               const GivesWay& givesWay) {
     if (relative.empty() || relative == ".") return *root_;
     const auto found = kept_.find(relative.native());
     if (found != kept_.end()) {
@@ -42,8 +44,15 @@ const platform::Folder& OutputFolders::Beneath(const std::filesystem::path& rela
         return found->second.folder;
     }
     // Node-based: a folder handed out stays where it is while others are added.
-    const platform::Folder& parent = Beneath(relative.parent_path());
-    platform::Folder folder = parent.MakeChild(relative.filename().string());
+    const platform::Folder& parent = Beneath(relative.parent_path(), givesWay);
+    const std::string name = relative.filename().string();
+    platform::Folder folder;
+    try {
+        folder = parent.MakeChild(name);
+    } catch (const platform::FileError&) {
+        if (!givesWay || !givesWay(destination_ / relative) || !parent.RemoveEmptyFile(name)) throw;
+        folder = parent.MakeChild(name);
+    }
     MakeRoom();
     return kept_.emplace(relative.native(), Kept{std::move(folder), ++uses_}).first->second.folder;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -18,12 +19,17 @@ namespace kelvaro {
 // not kept is reached again from the nearest one that is.
 class OutputFolders {
 public:
+    // Whether the file standing at a path where a folder is needed may be
+    // removed for it (it must be an empty file).
+    using GivesWay = std::function<bool(const std::filesystem::path& path)>;
+
     // The folder at relative beneath destination, made (every missing level)
     // when missing. The destination itself may be reached through links;
     // nothing beneath it is. The folder stays valid until the next call.
     // Throws platform::FileError when a level cannot be made or opened.
     const platform::Folder& Get(const std::filesystem::path& destination,
-                                const std::filesystem::path& relative);
+                                const std::filesystem::path& relative,
+                                const GivesWay& givesWay = {});
     // Lets every folder go.
     void Clear() noexcept;
 
@@ -33,7 +39,8 @@ private:
         std::uint64_t lastUse = 0;
     };
 
-    const platform::Folder& Beneath(const std::filesystem::path& relative);
+    const platform::Folder& Beneath(const std::filesystem::path& relative,
+                                    const GivesWay& givesWay);
     void MakeRoom();
 
     std::filesystem::path destination_;

@@ -35,6 +35,7 @@ void CZipArchive::OpenCopyOf(const CZipArchive& other) {
     writesFiles_ = other.writesFiles_;
     existingFiles_ = other.existingFiles_;
     checkPoint_ = other.checkPoint_;
+    links_ = other.links_;
     outputNames_ = other.outputNames_;
 }
 

@@ -60,7 +60,8 @@ public:
     static constexpr const char* kPartialSuffix = ".tarnwick-partial";
 
     // codePage names the legacy code page of names that are not UTF-8 (an
-    // iconv name; CP437 when empty or unknown).
+    // iconv name; CP437 when unknown); empty, each archive's is told from
+    // its names (EntryNameDecoder).
     explicit CZipArchive(const std::string& codePage = {});
     CZipArchive(const CZipArchive&) = delete;
     CZipArchive& operator=(const CZipArchive&) = delete;
@@ -76,7 +77,7 @@ public:
     void OpenArchive(const std::filesystem::path& path, int openMode, int volumeFlag,
                      std::uint64_t startOffset);
     // Opens the archive other has open, with a copy of its entry table and its
-    // decoder, fast-inflate and salvage settings, and without scanning it
+    // decoder, fast-inflate, salvage and link settings, and without scanning it
     // again: the two can then extract entries on two threads at once. Nothing
     // is open afterwards when other has nothing open or the file cannot be
     // opened again.
@@ -98,6 +99,8 @@ public:
     // as the same path: each with the name it gets, "\" separators as in
     // entry names. Every other entry keeps its own name.
     std::unordered_map<std::size_t, std::string> NumberedOnOutput();
+    // The code page the open archive's names that are not UTF-8 were read in.
+    const std::string& NameCodePage() const noexcept { return centralDir_.NameCodePage(); }
     // The stretches of the archive file that the open could not read, sorted.
     const std::vector<ByteRange>& UnreadableRanges() const noexcept {
         return centralDir_.Unreadable();
@@ -108,8 +111,12 @@ public:
     // Writes the entry under destinationFolder at its relative path, as much
     // of its data as decodes, and records what became of it (LastOutcome).
     // Nothing beneath destinationFolder is reached through a symbolic link.
-    // Empty files and folders are made; encrypted entries and unknown methods
-    // are not written. The data goes to a file named after the entry with
+    // Empty files and folders are made (a folder is named with a trailing
+    // separator, or marked by its central record's attributes and without
+    // data); an empty file this run made for an entry without data gives way
+    // when a later entry needs a folder in its place. Encrypted entries and
+    // unknown methods are not written. The data goes to a file named after
+    // the entry with
     // kPartialSuffix, which takes the entry's own name when the entry ends,
     // whatever its outcome; when that name is taken by a file written for a
     // different name in the archive (two names that map to one path), the
@@ -163,6 +170,14 @@ public:
     // along. Empty (the default): entries run to their end.
     using CheckPoint = std::function<bool()>;
     void SetCheckPoint(CheckPoint checkPoint) { checkPoint_ = std::move(checkPoint); }
+    // Links (off until switched on): an entry whose Unix mode makes it a
+    // symbolic link is written as a file holding its target unless links are
+    // on, and then too when its target is not whole (its outcome is not
+    // Verified) or leads outside the destination folder
+    // (LinkTargetStaysInside); otherwise the file becomes the link. Either
+    // way the outcome's detail says which. Nothing is ever written through a
+    // link: a later entry beneath one is not created.
+    void SetLinks(bool on) { links_ = on; }
     // Forgets the entries and closes the file, abandoning an entry left open.
     void CloseArchive(bool discard) noexcept;
 
@@ -192,6 +207,10 @@ private:
     std::optional<OutputSink> CreateOutput(std::size_t index,
                                            const std::filesystem::path& destinationFolder,
                                            const std::filesystem::path& relative);
+    // Turns the file just written for a link entry into the link, when
+    // SetLinks allows (see there); linkFolder is relative to destinationFolder.
+    void WriteLink(const std::filesystem::path& destinationFolder,
+                   const std::filesystem::path& linkFolder);
     // Ends the outcome of an entry whose reading or writing failed.
     void RecordFileError(const platform::FileError& error, const OutputSink& output);
     ByteRange UnreadableStretch();
@@ -209,6 +228,11 @@ private:
     bool Skip(std::string why);
     bool NotCreated(std::string why);
     bool NotCreated(const platform::FileError& error);
+    // The folder at relative beneath destinationFolder, made as needed.
+    const platform::Folder& OutputFolder(const std::filesystem::path& destinationFolder,
+                                         const std::filesystem::path& relative);
+    // Whether the file at path was written, in this run, for an entry without data.
+    bool WrittenForEntryWithoutData(const std::filesystem::path& path) const;
 
     EntryNameDecoder names_;
     CZipStorage storage_;
@@ -230,6 +254,9 @@ private:
     std::uint8_t placeholder_ = '?';
     bool writesFiles_ = true;
     ExistingFiles existingFiles_ = ExistingFiles::KeepBeside;
+    bool links_ = false;
+    // The longest target a link is made for: the system's own limit.
+    static constexpr std::size_t kLongestLinkTarget = 4095;
     std::size_t opened_ = 0;
     bool untilStreamEnd_ = false;
     std::time_t entryTime_ = 0;

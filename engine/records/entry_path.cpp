@@ -40,6 +40,28 @@ EntryOutputPath RelativeOutputPath(std::string_view name) {
     return result;
 }
 
+bool LinkTargetStaysInside(const std::filesystem::path& linkFolder, std::string_view target) {
+    if (target.empty() || target.front() == '/' || target.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    std::size_t depth = 0;
+    for (const auto& level : linkFolder) depth += !level.empty();
+    bool descending = false;
+    std::size_t start = 0;
+    while (start <= target.size()) {
+        const std::size_t end = std::min(target.find('/', start), target.size());
+        const std::string_view component = target.substr(start, end - start);
+        start = end + 1;
+        if (component.empty() || component == ".") continue;
+        if (component != "..") {
+            descending = true;
+        } else if (descending || depth-- == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ForceDirectory(const std::filesystem::path& folder) {
     const std::filesystem::path trimmed =
         folder.has_filename() ? folder : folder.parent_path();

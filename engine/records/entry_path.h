@@ -16,6 +16,14 @@ struct EntryOutputPath {
 // result never leads outside the folder.
 EntryOutputPath RelativeOutputPath(std::string_view name);
 
+// Whether a symbolic link in linkFolder (relative to the destination folder)
+// to target leads to a place inside the destination folder, however the links
+// made before it lead: the target is relative, climbs with ".." no higher
+// than the destination folder and then only descends. The folders it climbs
+// out of are real ones, made for the link's own path, and each link it may
+// descend through was held to the same rule.
+bool LinkTargetStaysInside(const std::filesystem::path& linkFolder, std::string_view target);
+
 // Makes the folder and every missing folder above it. False when one cannot be
 // made, for example because a file stands in its place.
 bool ForceDirectory(const std::filesystem::path& folder);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/records/zip_format.h"
 #include "platform/local_time.h"
 
 namespace kelvaro {
@@ -52,6 +53,23 @@ std::time_t ToCalendarTime(std::uint16_t date, int hour, int minute, int second)
 std::time_t CFileHeader::ModificationTime() const noexcept {
     return ToCalendarTime(modDate, (modTime >> 11) & 0x1F, (modTime >> 5) & 0x3F,
                           2 * (modTime & 0x1F));
+}
+
+namespace {
+
+std::uint32_t UnixType(const CFileHeader& entry) {
+    if (entry.versionMadeBy >> 8 != zip::kMadeByUnix) return 0;
+    return (entry.externalAttributes >> 16) & zip::kUnixTypeMask;
+}
+
+}  // namespace
+
+bool CFileHeader::HasDirectoryAttributes() const noexcept {
+    return (externalAttributes & zip::kDosDirectory) || UnixType(*this) == zip::kUnixDirectory;
+}
+
+bool CFileHeader::IsSymbolicLink() const noexcept {
+    return UnixType(*this) == zip::kUnixSymbolicLink;
 }
 
 }  // namespace kelvaro

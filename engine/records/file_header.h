@@ -32,9 +32,24 @@ struct CFileHeader {
     // Its data descriptor has 8-byte sizes: the local header carries a Zip64
     // block, or the descriptor found after its data has them.
     bool zip64 = false;
+    // The name's bytes when they are text of a legacy code page, which the
+    // archive's other names help to tell (fileName holds them read in it);
+    // empty for names in UTF-8.
+    std::string legacyName;
+    // From the central record that names the entry; 0 without one.
+    std::uint16_t versionMadeBy = 0;
+    std::uint32_t externalAttributes = 0;
 
     // The modification time as a calendar time; out-of-range MS-DOS fields roll over.
     std::time_t ModificationTime() const noexcept;
+    // Whether the entry holds no data at all: its size is 0, and known.
+    bool HasNoData() const noexcept { return uncompressedSize == 0 && !sizesUnknown; }
+    // Whether the central record marks the entry as a folder: by the MS-DOS
+    // directory attribute, which DOS and Windows tools set in place of a
+    // trailing "/", or by its Unix mode when made on Unix.
+    bool HasDirectoryAttributes() const noexcept;
+    // Whether its Unix mode makes it a symbolic link, its data the target.
+    bool IsSymbolicLink() const noexcept;
 
     bool operator==(const CFileHeader&) const = default;
 };

@@ -31,13 +31,24 @@ inline constexpr std::size_t kVersionNeeded = 4, kFlag = 6, kMethod = 8, kTime =
                              kNameLength = 26, kExtraLength = 28;
 }
 namespace central {
-inline constexpr std::size_t kVersionNeeded = 6, kFlag = 8, kMethod = 10, kTime = 12, kDate = 14,
+inline constexpr std::size_t kVersionMadeBy = 4, kVersionNeeded = 6, kFlag = 8, kMethod = 10, kTime = 12, kDate = 14,
                              kCrc = 16, kCompressedSize = 20, kUncompressedSize = 24,
-                             kNameLength = 28, kExtraLength = 30, kLocalHeaderOffset = 42;
+                             kNameLength = 28, kExtraLength = 30, kExternalAttributes = 38,
+                             kLocalHeaderOffset = 42;
 }
 namespace descriptor {
 inline constexpr std::size_t kCrc = 4, kCompressedSize = 8, kUncompressedSize = 12;
 }
+
+// The high byte of "version made by": the system whose attributes the
+// external attributes field holds.
+inline constexpr std::uint8_t kMadeByUnix = 3;
+// MS-DOS attributes, in the low byte of the external attributes.
+inline constexpr std::uint32_t kDosDirectory = 0x10;
+// A Unix mode's file type, in the high 16 bits when made by Unix.
+inline constexpr std::uint32_t kUnixTypeMask = 0170000;
+inline constexpr std::uint32_t kUnixDirectory = 0040000;
+inline constexpr std::uint32_t kUnixSymbolicLink = 0120000;
 
 inline constexpr std::uint16_t kFlagEncrypted = 0x0001;
 inline constexpr std::uint16_t kFlagDataDescriptor = 0x0008;

@@ -28,6 +28,11 @@ void CCentralDir::Read(const OpenProgressListener& listener) {
     // open passed over.
     ScanReader tail(storage_.File(), storage_.Path());
     found_.structure.endRecord = FindEndRecord(tail);
+    std::vector<CFileHeader*> named;
+    named.reserve(found_.entries.size() + found_.unrecovered.size());
+    for (CFileHeader& entry : found_.entries) named.push_back(&entry);
+    for (UnrecoveredEntry& entry : found_.unrecovered) named.push_back(&entry.header);
+    found_.nameCodePage = names_.ReadLegacyNames(named);
 }
 
 void CCentralDir::Clear() noexcept {
@@ -36,6 +41,7 @@ void CCentralDir::Clear() noexcept {
     found_.unrecovered.clear();
     found_.unreadable.clear();
     found_.structure = {};
+    found_.nameCodePage.clear();
 }
 
 CCentralDir::DataExtent CCentralDir::OpenFile(std::size_t index) {

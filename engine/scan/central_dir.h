@@ -15,7 +15,7 @@ namespace kelvaro {
 
 // The entry table of the open archive and the entry opened for extraction.
 class CCentralDir {
-public:
+  public:
     // Where an opened entry's data begins, and its sizes from there.
     struct DataExtent {
         std::uint64_t compressed = 0;
@@ -27,8 +27,8 @@ public:
         : storage_(storage), names_(names) {}
 
     // Rebuilds the table of the archive just opened, in the repair mode in
-    // force now. Raises CZipException (bad archive) for a record cut by the end
-    // of the file, and passes on what the listener raises. Stretches of the
+    // force now, and reads its names in their code page. Raises CZipException (bad archive) for a
+    // record cut by the end of the file, and passes on what the listener raises. Stretches of the
     // file that cannot be read are passed over and told (Unreadable).
     void Read(const OpenProgressListener& listener);
     void Clear() noexcept;
@@ -44,6 +44,8 @@ public:
     const std::vector<ByteRange>& Unreadable() const noexcept { return found_.unreadable; }
     // What the scan saw of the archive's records beside the entries.
     const StructureFindings& Structure() const noexcept { return found_.structure; }
+    // The code page the names that are not UTF-8 were read in.
+    const std::string& NameCodePage() const noexcept { return found_.nameCodePage; }
 
     // Reads the entry's local header afresh and leaves the storage at the start
     // of its data. Raises bad archive for a header or extra field cut by the
@@ -53,7 +55,7 @@ public:
     // its data must agree with it, else bad archive.
     void CloseFile();
 
-private:
+  private:
     std::uint64_t StoredLengthUpToNextHeader(std::uint64_t dataStart, bool zip64);
 
     CZipStorage& storage_;

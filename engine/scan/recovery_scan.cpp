@@ -172,7 +172,7 @@ void RecoveryScan::AccountForCentralRecords() {
             index = lookup.FindByIdentity(record);
         }
         if (index) {
-            TakeCentralSizes(table_[*index], record.header);
+            TakeCentralFields(table_[*index], record.header);
             if (*index < named.size()) named[*index] = true;
             continue;
         }
@@ -213,12 +213,14 @@ bool RecoveryScan::ReadNamedEntry(const CFileHeader& named) {
         (entry.fileNameLength == named.fileNameLength && entry.crc32 == named.crc32 &&
          entry.compressedSize == named.compressedSize && entry.crc32 != 0);
     if (!hasSignature && !describes) return false;
-    TakeCentralSizes(entry, named);
+    TakeCentralFields(entry, named);
     table_.push_back(std::move(entry));
     return true;
 }
 
-void RecoveryScan::TakeCentralSizes(CFileHeader& entry, const CFileHeader& named) {
+void RecoveryScan::TakeCentralFields(CFileHeader& entry, const CFileHeader& named) {
+    entry.versionMadeBy = named.versionMadeBy;
+    entry.externalAttributes = named.externalAttributes;
     if (!entry.sizesUnknown) return;
     entry.crc32 = named.crc32;
     entry.compressedSize = named.compressedSize;
@@ -227,12 +229,17 @@ void RecoveryScan::TakeCentralSizes(CFileHeader& entry, const CFileHeader& named
     entry.sizesFromCentral = true;
 }
 
-std::string RecoveryScan::DecodeName(std::uint64_t at, std::uint16_t nameLength,
+DecodedName RecoveryScan::DecodeName(std::uint64_t at, std::uint16_t nameLength,
                                      std::uint16_t extraLength, std::uint16_t flag) {
     // One view for both: a second one could move the window under the first.
     const auto bytes = reader_.View(at, std::size_t{nameLength} + extraLength);
     const auto name = bytes.first(std::min<std::size_t>(nameLength, bytes.size()));
     return names_.Decode(name, flag, bytes.subspan(name.size()));
+}
+
+void RecoveryScan::TakeName(CFileHeader& entry, DecodedName name) {
+    entry.fileName = std::move(name.text);
+    entry.legacyName = std::move(name.legacyBytes);
 }
 
 const CFileHeader& RecoveryScan::EntryRead(std::uint64_t position, CFileHeader& entry) {
@@ -255,8 +262,8 @@ const CFileHeader& RecoveryScan::EntryRead(std::uint64_t position, CFileHeader& 
     const bool named = entry.fileNameLength <= zip::kMaxNameLength;
     nameSkip_ = named ? entry.fileNameLength : 0;
     if (named) {
-        entry.fileName = DecodeName(position + zip::kLocalHeaderSize, entry.fileNameLength,
-                                    entry.extraFieldLength, entry.flag);
+        TakeName(entry, DecodeName(position + zip::kLocalHeaderSize, entry.fileNameLength,
+                                   entry.extraFieldLength, entry.flag));
         Lookback(position);
     }
     ResolveStreamedSizes(position, entry);
@@ -279,6 +286,7 @@ void RecoveryScan::CentralRecordRead(std::uint64_t position) {
     const std::uint8_t* h = header.data();
     CentralRecord& record = centralRecords_.emplace_back();
     CFileHeader& entry = record.header;
+    entry.versionMadeBy = zip::Read16(h + zip::central::kVersionMadeBy);
     entry.versionNeeded = zip::Read16(h + zip::central::kVersionNeeded);
     entry.flag = zip::Read16(h + zip::central::kFlag);
     entry.method = zip::Read16(h + zip::central::kMethod);
@@ -287,6 +295,7 @@ void RecoveryScan::CentralRecordRead(std::uint64_t position) {
     entry.crc32 = zip::Read32(h + zip::central::kCrc);
     entry.fileNameLength = zip::Read16(h + zip::central::kNameLength);
     entry.extraFieldLength = zip::Read16(h + zip::central::kExtraLength);
+    entry.externalAttributes = zip::Read32(h + zip::central::kExternalAttributes);
     const zip::CentralSizes sizes = CentralSizesOf(position, header);
     entry.compressedSize = sizes.compressedSize;
     entry.uncompressedSize = sizes.uncompressedSize;
@@ -308,8 +317,8 @@ void RecoveryScan::ReadCentralName(CentralRecord& record) {
     CFileHeader& entry = record.header;
     if (record.nameRead || entry.fileNameLength > zip::kMaxNameLength) return;
     record.nameRead = true;
-    entry.fileName =
-        DecodeName(record.namePosition, entry.fileNameLength, entry.extraFieldLength, entry.flag);
+    TakeName(entry, DecodeName(record.namePosition, entry.fileNameLength, entry.extraFieldLength,
+                               entry.flag));
 }
 
 void RecoveryScan::ApplyLocalZip64(std::uint64_t position, CFileHeader& entry) {
@@ -388,6 +397,7 @@ void RecoveryScan::MatchName(CFileHeader& entry) {
     if (named.localHeaderOffset == position && named.compressedSize == entry.compressedSize &&
         named.fileNameLength == entry.fileNameLength && named.fileName != entry.fileName) {
         entry.fileName = named.fileName;
+        entry.legacyName = named.legacyName;
     }
 }
 

@@ -35,13 +35,13 @@ namespace kelvaro {
 // is told as unrecovered too. A stretch of the file that cannot be read is
 // scanned as zeros and told (ScanReader).
 class RecoveryScan {
-public:
+  public:
     RecoveryScan(ScanReader& reader, const EntryNameDecoder& names,
                  const OpenProgressListener& listener, ScanFindings& findings);
 
     void Run(RepairMode mode);
 
-private:
+  private:
     enum class ReportedDone { ResumePosition, Position };
 
     // The local headers of a chain walk, with the progress reports made
@@ -68,12 +68,15 @@ private:
     // Advance: reads the entry at the position the record names, when the
     // header found there is that entry's; false when it is not.
     bool ReadNamedEntry(const CFileHeader& named);
-    static void TakeCentralSizes(CFileHeader& entry, const CFileHeader& named);
+    // The attributes of the entry a central record names, and its CRC-32 and
+    // sizes when its own were lost.
+    static void TakeCentralFields(CFileHeader& entry, const CFileHeader& named);
 
     const CFileHeader& EntryRead(std::uint64_t position, CFileHeader& entry);
     // The name of the header whose name starts at `at`, its extra field after it.
-    std::string DecodeName(std::uint64_t at, std::uint16_t nameLength, std::uint16_t extraLength,
+    DecodedName DecodeName(std::uint64_t at, std::uint16_t nameLength, std::uint16_t extraLength,
                            std::uint16_t flag);
+    static void TakeName(CFileHeader& entry, DecodedName name);
     void LocalOffsetRead(std::uint64_t position);
     void CentralRecordRead(std::uint64_t position);
     void ReadCentralName(CentralRecord& record);

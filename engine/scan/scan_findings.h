@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/records/file_header.h"
@@ -54,6 +55,8 @@ struct ScanFindings {
     // The stretches of the file that could not be read, sorted and merged.
     std::vector<ByteRange> unreadable;
     StructureFindings structure;
+    // The code page of the names that are not UTF-8 (an iconv name).
+    std::string nameCodePage;
 };
 
 }  // namespace kelvaro

@@ -11,12 +11,14 @@
 #include <optional>
 #include <thread>
 
+#include "analysis/archive_facades.h"
 #include "analysis/run_state.h"
 #include "platform/file.h"
 #include "tests/analysis/installed_settings.h"
 #include "tests/analysis/scripted_analysis_host.h"
 #include "tests/analysis/watchdog.h"
 #include "tests/engine/storage/failing_medium.h"
+#include "tests/support/encoded_name.h"
 #include "tests/support/zip_writer.h"
 
 namespace kelvaro {
@@ -202,6 +204,20 @@ TEST(AnalysisWorker, ListsTheNumberedNameOfAnEntryThatWouldReplaceAnother) {
     CZipArchive archive;
     AnalysisWorker(host, control, archive).Run();
     EXPECT_EQ(Names(host.rows), "sub\\ctl\x01.txt;sub\\ctl_ (2).txt;same.txt;same.txt;");
+}
+
+TEST(AnalysisWorker, ListsLegacyNamesInTheCodePageTheirArchiveTellsWithoutASetting) {
+    test::InstalledSettings settings;
+    settings.Dir().Write("japanese.zip", ZipWriter()
+                                             .Add(test::Encoded("表だよ/一覧表.txt", "CP932"), "list")
+                                             .Add(test::Encoded("資料.xls", "CP932"), "sheet")
+                                             .Build());
+    SourceFileList().Clear();
+    SourceFileList().Append(settings.Dir() / "japanese.zip");
+    ScriptedAnalysisHost host;
+    WorkerControl control;
+    AnalysisWorker(host, control, AnalysisFacade()).Run();
+    EXPECT_EQ(Names(host.rows), "表だよ\\一覧表.txt;資料.xls;");
 }
 
 // An archive whose first bytes only partly match the signature, so the scan walks.

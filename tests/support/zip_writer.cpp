@@ -117,7 +117,7 @@ std::string ZipWriter::Build(bool withCentralDirectory) {
 
         std::string c;
         Append32(c, 0x02014B50);
-        Append16(c, 20);
+        Append16(c, e.versionMadeBy);
         Append16(c, 20);
         Append16(c, flag);
         Append16(c, e.method);
@@ -134,7 +134,7 @@ std::string ZipWriter::Build(bool withCentralDirectory) {
         Append16(c, 0);
         Append16(c, 0);
         Append16(c, 0);
-        Append32(c, 0);
+        Append32(c, e.externalAttributes);
         Append32(c, e.zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(offset));
         c += e.name;
         c += centralExtra;

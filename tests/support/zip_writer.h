@@ -18,14 +18,16 @@ struct Entry {
     std::uint16_t method = 8;  // 0 stored, 8 deflated, or any with `compressed`
     bool streamed = false;     // bit 3: zero sizes in the header, descriptor after the data
     bool descriptorSignature = true;
-    bool descriptor = true;           // a streamed entry's descriptor follows its data
-    bool wideDescriptor = false;      // its sizes are 8 bytes each even without Zip64 blocks
-    std::uint32_t streamedSizes = 0;  // what a streamed entry's local header holds for its sizes
-    std::uint16_t extraFlags = 0;     // OR-ed into the general purpose flag
-    std::uint16_t time = 0x7066;      // 14:03:12
-    std::uint16_t date = 0x4065;      // 5 March 2012
-    std::string extra;                // extra field bytes, in the local and the central header
-    bool zip64 = false;               // sizes (and the central offset) in Zip64 blocks
+    bool descriptor = true;            // a streamed entry's descriptor follows its data
+    bool wideDescriptor = false;       // its sizes are 8 bytes each even without Zip64 blocks
+    std::uint32_t streamedSizes = 0;   // what a streamed entry's local header holds for its sizes
+    std::uint16_t extraFlags = 0;      // OR-ed into the general purpose flag
+    std::uint16_t time = 0x7066;       // 14:03:12
+    std::uint16_t date = 0x4065;       // 5 March 2012
+    std::string extra;                 // extra field bytes, in the local and the central header
+    bool zip64 = false;                // sizes (and the central offset) in Zip64 blocks
+    std::uint16_t versionMadeBy = 20;  // in the central header: MS-DOS, version 2.0
+    std::uint32_t externalAttributes = 0;  // in the central header
     // The entry's data as the archive holds it, already compressed with
     // method; data stays the uncompressed bytes (CRC-32 and size).
     std::optional<std::string> compressed;
@@ -39,7 +41,7 @@ struct Layout {
 };
 
 class ZipWriter {
-public:
+  public:
     ZipWriter& Add(Entry entry);
     ZipWriter& Add(std::string name, std::string data, std::uint16_t method = 8);
     // The archive bytes: local records, then (unless left out) the central
@@ -47,7 +49,7 @@ public:
     std::string Build(bool withCentralDirectory = true);
     const Layout& LastLayout() const { return layout_; }
 
-private:
+  private:
     std::vector<Entry> entries_;
     Layout layout_;
 };

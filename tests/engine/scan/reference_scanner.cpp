@@ -108,6 +108,8 @@ private:
     }
 
     static void TakeSizes(CFileHeader& e, const CFileHeader& r) {
+        e.versionMadeBy = r.versionMadeBy;
+        e.externalAttributes = r.externalAttributes;
         if (!e.sizesUnknown) return;
         e.crc32 = r.crc32;
         e.compressedSize = r.compressedSize;
@@ -166,7 +168,7 @@ private:
     }
 
     // The name at p, read with the extra field of length m after it.
-    std::string Name(std::uint64_t p, std::size_t n, std::size_t m, std::uint16_t flag) {
+    DecodedName Name(std::uint64_t p, std::size_t n, std::size_t m, std::uint16_t flag) {
         Bytes b(n + m, 0);
         std::size_t got = 0;
         if (p < length_) {
@@ -175,6 +177,11 @@ private:
         }
         const std::size_t name = std::min(n, got);
         return names_.Decode({b.data(), name}, flag, {b.data() + name, got - name});
+    }
+
+    static void SetName(CFileHeader& e, DecodedName name) {
+        e.fileName = std::move(name.text);
+        e.legacyName = std::move(name.legacyBytes);
     }
 
     void Report(std::uint64_t p, bool doneIsResume = false) {
@@ -339,7 +346,7 @@ private:
             return;
         }
         nameSkip_ = e.fileNameLength;
-        e.fileName = Name(p + 30, e.fileNameLength, e.extraFieldLength, e.flag);
+        SetName(e, Name(p + 30, e.fileNameLength, e.extraFieldLength, e.flag));
         Lookback(p);
         Resolve(p, e);
         while (matchNames && nextRecord_ < records_.size() &&
@@ -353,6 +360,7 @@ private:
                 r.compressedSize == e.compressedSize && r.fileNameLength == e.fileNameLength &&
                 r.fileName != e.fileName) {
                 e.fileName = r.fileName;
+                e.legacyName = r.legacyName;
             }
         }
     }
@@ -387,7 +395,9 @@ private:
         const Bytes h = Record(p, 46);
         Record_& record = records_.emplace_back();
         CFileHeader& r = record.header;
+        r.versionMadeBy = zip::Read16(&h[4]);
         r.versionNeeded = zip::Read16(&h[6]);
+        r.externalAttributes = zip::Read32(&h[38]);
         r.flag = zip::Read16(&h[8]);
         r.method = zip::Read16(&h[10]);
         r.modTime = zip::Read16(&h[12]);
@@ -401,7 +411,7 @@ private:
         r.localHeaderOffset = values[2];
         record.wide = values[3] == 1;
         if (r.fileNameLength <= 500) {
-            r.fileName = Name(p + 46, r.fileNameLength, r.extraFieldLength, r.flag);
+            SetName(r, Name(p + 46, r.fileNameLength, r.extraFieldLength, r.flag));
             if (!advance) Lookback(p);
         }
         return r.fileNameLength;
