@@ -19,11 +19,13 @@ std::optional<EndRecord> Zip64EndRecord(ScanReader& reader, std::uint64_t endPos
     if (endPosition < kZip64LocatorSize + kZip64EndSize) return std::nullopt;
     const std::uint64_t locator = endPosition - kZip64LocatorSize;
     const std::uint64_t position = locator - kZip64EndSize;
+    // Each view holds only until the next: the window may move to serve it.
     const auto locatorBytes = reader.View(locator, 4);
+    if (locatorBytes.size() < 4 || !zip::Matches(locatorBytes.data(), kZip64LocatorSignature)) {
+        return std::nullopt;
+    }
     const auto record = reader.View(position, kZip64EndSize);
-    if (locatorBytes.size() < 4 || record.size() < kZip64EndSize ||
-        !zip::Matches(locatorBytes.data(), kZip64LocatorSignature) ||
-        !zip::Matches(record.data(), kZip64EndSignature)) {
+    if (record.size() < kZip64EndSize || !zip::Matches(record.data(), kZip64EndSignature)) {
         return std::nullopt;
     }
     return EndRecord{position, zip::Read64(record.data() + 32), zip::Read64(record.data() + 40)};
