@@ -39,8 +39,9 @@ Outcome ReadOne(void* converter, const std::uint8_t* bytes, std::size_t length, 
     // One character exactly: a sequence that yields two (some code pages
     // compose) is no single character we could judge.
     if (inLeft != 0 || sizeof output - outLeft != 4) return Outcome::Invalid;
-    result = static_cast<char32_t>(output[0] | output[1] << 8 | output[2] << 16 |
-                                   static_cast<std::uint32_t>(output[3]) << 24);
+    result = static_cast<char32_t>(
+        static_cast<std::uint32_t>(output[0]) | static_cast<std::uint32_t>(output[1]) << 8 |
+        static_cast<std::uint32_t>(output[2]) << 16 | static_cast<std::uint32_t>(output[3]) << 24);
     return Outcome::Character;
 }
 

@@ -26,7 +26,7 @@ RawInflater::RawInflater(CompressedSource& source, std::uint64_t startBit,
     }
     if (variant.window > kWindowBytes) {
         deflate64_ = std::make_unique<Deflate64Inflater>();
-        deflate64_->Resume(window, skipped != 0 ? first >> skipped : 0u,
+        deflate64_->Resume(window, skipped != 0 ? std::uint32_t{first} >> skipped : 0u,
                            skipped != 0 ? 8 - skipped : 0u);
         return;
     }
