@@ -67,21 +67,6 @@ std::uint64_t SameAtOffset(const Bytes& out, const Bytes& original, std::size_t 
     return same;
 }
 
-// What zlib alone writes: up to its error, or the whole stream.
-Bytes PlainDecode(const Bytes& compressed, std::size_t limit) {
-    z_stream stream{};
-    inflateInit2(&stream, -MAX_WBITS);
-    Bytes out(limit);
-    stream.next_in = const_cast<Bytef*>(compressed.data());
-    stream.avail_in = static_cast<uInt>(compressed.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    inflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    inflateEnd(&stream);
-    return out;
-}
-
 // Whether zlib decodes the whole stream without an error.
 bool PlainDecodeIsClean(const Bytes& compressed) {
     z_stream stream{};
@@ -122,7 +107,7 @@ std::uint64_t InOrder(const Bytes& out, const Bytes& original, std::size_t first
 }
 
 void Measure(Tally& tally, const Bytes& original, Bytes compressed) {
-    const Bytes plain = PlainDecode(compressed, original.size() + 1);
+    const Bytes plain = test::PlainDecode(compressed, original.size() + 1);
     MemorySource source(compressed);
     CollectingSink sink;
     const Stopwatch watch;

@@ -228,4 +228,18 @@ void ApplyDamage(Bytes& data, const Damage& damage) {
     }
 }
 
+Bytes PlainDecode(const Bytes& compressed, std::size_t limit) {
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw std::runtime_error("inflateInit2 failed");
+    Bytes out(limit);
+    stream.next_in = const_cast<Bytef*>(compressed.data());
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    inflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    inflateEnd(&stream);
+    return out;
+}
+
 }  // namespace kelvaro::test

@@ -26,6 +26,9 @@ bool EncoderAvailable(Encoder encoder);
 // Raw deflate of data at level 1 to 9. Throws std::runtime_error when the
 // encoder's program fails.
 Bytes DeflateWith(Encoder encoder, const Bytes& data, int level);
+// What zlib alone makes of raw deflate data, at most limit bytes: up to its
+// first error, or the whole stream.
+Bytes PlainDecode(const Bytes& compressed, std::size_t limit);
 
 // Where the data of the only entry of a ZIP archive without a comment lies,
 // found through its central directory.

@@ -2,7 +2,6 @@
 // streams: every byte written that is not a placeholder is the original's
 // byte, and salvage keeps at least the sound start that zlib alone decodes.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -27,21 +26,6 @@ struct CollectingSink final : SalvageSink {
     }
     Bytes data;
 };
-
-// What zlib alone writes: up to its error, or the whole stream.
-Bytes PlainDecode(const Bytes& compressed, std::size_t limit) {
-    z_stream stream{};
-    EXPECT_EQ(inflateInit2(&stream, -MAX_WBITS), Z_OK);
-    Bytes out(limit);
-    stream.next_in = const_cast<Bytef*>(compressed.data());
-    stream.avail_in = static_cast<uInt>(compressed.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    inflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    inflateEnd(&stream);
-    return out;
-}
 
 std::size_t CommonStart(const Bytes& a, const Bytes& b) {
     return static_cast<std::size_t>(
@@ -134,7 +118,7 @@ void SalvageDamagedStreams(test::Encoder encoder, Tally& tally) {
                 damage.seed = static_cast<std::uint32_t>(random());
                 Bytes damaged = compressed;
                 test::ApplyDamage(damaged, damage);
-                const Bytes plain = PlainDecode(damaged, original.size() + 1);
+                const Bytes plain = test::PlainDecode(damaged, original.size() + 1);
                 if (plain == original) continue;  // damage that changed nothing
 
                 MemorySource source(damaged);
