@@ -58,16 +58,6 @@ Folder Folder::MakeChild(const std::string& name) const {
     return Folder(fd, path);
 }
 
-Folder Folder::MakeBeneath(const std::filesystem::path& relative) const {
-    Folder current = Folder(::fcntl(fd_, F_DUPFD_CLOEXEC, 0), path_);
-    if (current.fd_ < 0) throw FileError("open folder", path_, errno);
-    for (const auto& level : relative) {
-        if (level.empty()) continue;
-        current = current.MakeChild(level.string());
-    }
-    return current;
-}
-
 File Folder::CreateNewFile(std::string& name) const {
     const std::string wanted = name;
     for (std::uint64_t number = 2;; ++number) {

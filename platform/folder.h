@@ -27,8 +27,6 @@ public:
     // Opens the child folder `name`, creating it when missing. Throws
     // FileError (ELOOP, ENOTDIR...) when a link or a file stands there.
     Folder MakeChild(const std::string& name) const;
-    // Opens the folder at the relative path, making every missing level.
-    Folder MakeBeneath(const std::filesystem::path& relative) const;
     // Creates a new file for writing: `name` or, when anything stands there
     // (even a dangling link), the first free NumberedName of it, and sets name
     // to the name used. Nothing that was there is opened or replaced. Throws
