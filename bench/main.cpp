@@ -83,6 +83,7 @@ ModeResult MeasureMode(const BenchInput& input, RepairMode mode, const Options& 
         result.analysis = FastestOf(options.runs, [&] { return TimeAnalysis(input.path, mode); });
         result.save =
             FastestOf(options.runs, [&] { return TimeSave(input.path, mode, scratchParent); });
+        result.stopWait = LongestStopWait(input.path, mode, scratchParent, result.save.seconds);
     } catch (const std::exception& error) {
         result.error = error.what();
     }

@@ -9,6 +9,7 @@ namespace {
 constexpr double kScanGoal = 1.5;     // per pass, times the memchr search
 constexpr double kExtractGoal = 1.0;  // times unzip, or 7-Zip for the other methods
 constexpr double kWorkerGoal = 1.2;   // times the bare engine work the worker wraps
+constexpr double kStopGoal = 0.2;     // seconds from Stop to the save's end
 
 const char* ModeName(RepairMode mode) {
     return mode == RepairMode::Quick ? "Quick" : "Advance";
@@ -117,6 +118,10 @@ void PrintCase(std::ostream& out, const CaseResult& c) {
         }
         PrintRow(out, {mode + " save worker, Save All", Seconds(m.save.seconds), "",
                        Ratio(m.save.seconds, c.cat), "", "", "", saveGoal});
+        PrintRow(out, {mode + " save worker, longest wait after Stop", Seconds(m.stopWait), "",
+                       "", "", "", "",
+                       std::string(m.stopWait <= kStopGoal ? "ok" : "MISS") + " (<=" +
+                           Fixed(kStopGoal, 1) + " s)"});
     }
     if (c.unzip) {
         PrintRow(out, {"unzip -o -qq FILE -d DIR", Seconds(*c.unzip), "", Ratio(*c.unzip, c.cat),
@@ -162,6 +167,8 @@ void PrintResults(std::ostream& out, const std::vector<CaseResult>& cases) {
            "Worker rows: the analysis and save workers as the dialogs run them, with a headless\n"
            "host, as a ratio to the bare engine open (analysis) and open plus extraction (save)\n"
            "of the same run; on (a) and (c) the save worker also as a ratio to bsdtar -xf.\n"
+           "The wait after Stop is the longest of five saves stopped at moments spread over\n"
+           "the save's own time, from the request to the end of both threads.\n"
            "Both workers search for the first local header signature block by block before\n"
            "the open, wherever in the file it lies.\n";
 }

@@ -18,6 +18,7 @@ struct ModeResult {
     ExtractRun extract;
     WorkerRun analysis;  // the analysis worker, through a headless host
     WorkerRun save;      // the save worker in Save All mode
+    double stopWait = 0;  // the longest wait for the save worker to end after Stop
     std::string error;  // what the open raised, if it did
 };
 

@@ -1,7 +1,10 @@
 #include "bench/worker_runs.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "analysis/analysis_worker.h"
@@ -80,6 +83,29 @@ WorkerRun TimeSave(const std::filesystem::path& archive, RepairMode mode,
     const Stopwatch watch;
     SaveWorker(host, control, SaveRequest::ForAllArchives(scratch.Path()), facade).Run();
     return {watch.Seconds(), 0, 0};
+}
+
+double LongestStopWait(const std::filesystem::path& archive, RepairMode mode,
+                       const std::filesystem::path& scratchParent, double saveSeconds) {
+    constexpr int kMoments = 5;
+    double longest = 0;
+    for (int moment = 1; moment <= kMoments; ++moment) {
+        StartRun(archive, mode);
+        const ScratchFolder scratch(scratchParent);
+        HeadlessSaveHost host;
+        SaveControl control;
+        CZipArchive facade;
+        std::thread worker([&] {
+            SaveWorker(host, control, SaveRequest::ForAllArchives(scratch.Path()), facade).Run();
+        });
+        std::this_thread::sleep_for(
+            std::chrono::duration<double>(saveSeconds * moment / (kMoments + 1)));
+        const Stopwatch watch;
+        control.RequestStop();
+        worker.join();
+        longest = std::max(longest, watch.Seconds());
+    }
+    return longest;
 }
 
 }  // namespace kelvaro::bench

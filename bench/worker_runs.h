@@ -26,4 +26,10 @@ WorkerRun TimeAnalysis(const std::filesystem::path& archive, RepairMode mode);
 WorkerRun TimeSave(const std::filesystem::path& archive, RepairMode mode,
                    const std::filesystem::path& scratchParent);
 
+// The same save, stopped at moments spread evenly over saveSeconds (its time
+// when left to end): the longest wait, from Stop to the worker's end, with
+// both threads left. Pause takes effect at the same check points.
+double LongestStopWait(const std::filesystem::path& archive, RepairMode mode,
+                       const std::filesystem::path& scratchParent, double saveSeconds);
+
 }  // namespace kelvaro::bench

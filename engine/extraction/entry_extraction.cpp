@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -35,15 +36,36 @@ std::string PartialName(const std::string& name) {
 // the outcome is set already.
 struct EntryEndsEarly {};
 
+// Salvage may search an entry of gigabytes for blocks before it writes a
+// byte: its every read and write is a check point, as every block of a plain
+// decoding is. stopIfAsked raises when the run is to pause no longer but end.
+class StoppableSource final : public CompressedSource {
+  public:
+    StoppableSource(CompressedSource& source, const std::function<void()>& stopIfAsked)
+        : source_(source), stopIfAsked_(stopIfAsked) {}
+    std::uint64_t Size() const override { return source_.Size(); }
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t n) override {
+        stopIfAsked_();
+        return source_.ReadAt(offset, buffer, n);
+    }
+
+  private:
+    CompressedSource& source_;
+    const std::function<void()>& stopIfAsked_;
+};
+
 // Writes salvaged bytes to the output and keeps their CRC-32.
 struct FileSink final : SalvageSink {
-    explicit FileSink(OutputSink& output) : file(output) {}
+    FileSink(OutputSink& output, const std::function<void()>& stopOrWait)
+        : file(output), stopIfAsked(stopOrWait) {}
     void Write(std::span<const std::uint8_t> bytes) override {
+        stopIfAsked();
         file.Write(bytes.data(), bytes.size());
         crc32 = static_cast<std::uint32_t>(crc32_z(crc32, bytes.data(), bytes.size()));
         written += bytes.size();
     }
     OutputSink& file;
+    const std::function<void()>& stopIfAsked;
     std::uint32_t crc32 = 0;
     std::uint64_t written = 0;
 };
@@ -297,10 +319,7 @@ void CZipArchive::WriteEntryData(OutputSink& output, CAutoBuffer& buffer, std::s
         if (DecompressFailed || produced != bufferSize) break;
         // A block at a time: a pause or a stop takes effect within one block
         // of any method, not at the end of an entry of gigabytes.
-        if (checkPoint_ && !checkPoint_()) {
-            outcome_.kind = Kind::Stopped;
-            throw EntryEndsEarly{};
-        }
+        StopIfAsked();
     }
     if (info_.readError) {
         const platform::FileError error = std::move(*info_.readError);
@@ -309,6 +328,13 @@ void CZipArchive::WriteEntryData(OutputSink& output, CAutoBuffer& buffer, std::s
     }
     const auto crc = decoder_->Crc32();
     outcome_.computedCrc32 = crc ? *crc : info_.crc32;
+}
+
+void CZipArchive::StopIfAsked() {
+    if (checkPoint_ && !checkPoint_()) {
+        outcome_.kind = Kind::Stopped;
+        throw EntryEndsEarly{};
+    }
 }
 
 void CZipArchive::RestartEntryData(OutputSink& output) {
@@ -353,7 +379,9 @@ void CZipArchive::SalvageIfDamaged(const CFileHeader& entry, OutputSink& output)
         info_.extent.compressed, fileLength > dataStart ? fileLength - dataStart : 0);
     // Without data there is nothing to salvage: the outcome stays.
     if (dataLength == 0) return;
-    FileRangeSource source(storage_.File(), dataStart, dataLength);
+    const std::function<void()> stopIfAsked = [this] { StopIfAsked(); };
+    FileRangeSource file(storage_.File(), dataStart, dataLength);
+    StoppableSource source(file, stopIfAsked);
     SalvageClues clues{.knownDamaged = true,
                        .uncompressedSize = std::nullopt,
                        .dataCut = dataLength < info_.extent.compressed,
@@ -363,7 +391,7 @@ void CZipArchive::SalvageIfDamaged(const CFileHeader& entry, OutputSink& output)
     // Nothing shows where the fault lies: the file stays as it was written.
     if (!plan.damageFound) return;
     output.Truncate();
-    FileSink sink(output);
+    FileSink sink(output, stopIfAsked);
     SalvageOptions options;
     options.placeholder = placeholder_;
     options.deflate64 = deflate64;

@@ -219,6 +219,9 @@ private:
     // Before produced more bytes are written: stops the entry (raising
     // EntryEndsEarly, its outcome set) when they would pass a limit.
     void KeepWithinLimits(const OutputSink& output, std::size_t produced);
+    // At a check point: waits while the run is paused; when it is to stop,
+    // ends the entry (raising EntryEndsEarly, its outcome Stopped).
+    void StopIfAsked();
     // Whether entries a and b have the same name in the archive, byte for byte.
     bool SameNameInArchive(std::size_t a, std::size_t b);
     // With salvage on, rewrites the output of a deflated or Deflate64 entry

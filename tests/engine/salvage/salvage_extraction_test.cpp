@@ -51,6 +51,27 @@ TEST_F(SalvageExtraction, DamagedEntryIsSalvagedWithPlaceholdersAtTheirOffsets) 
     EXPECT_NE(DescribeOutcome(outcome).find("salvaged: "), std::string::npos);
 }
 
+// Salvage searches and writes long after plain decoding has given up: its
+// reads and writes pass check points of their own, so a stop asked for then
+// ends the entry as a stop inside plain decoding does, its file kept.
+TEST_F(SalvageExtraction, AStopDuringSalvageEndsTheEntryAsStopped) {
+    int calls = 0;
+    archive_.SetCheckPoint([&] { return ++calls > 0; });
+    Extract(holed_);
+    const int plainDecoding = calls;
+
+    archive_.SetSalvage(true, '#');
+    calls = 0;
+    ASSERT_EQ(Extract(holed_).kind, Kind::Salvaged);
+    ASSERT_GT(calls, plainDecoding + 1);
+
+    calls = 0;
+    archive_.SetCheckPoint([&] { return ++calls <= plainDecoding + 1; });
+    const ExtractionOutcome& stopped = Extract(holed_);
+    EXPECT_EQ(stopped.kind, Kind::Stopped) << DescribeOutcome(stopped);
+    EXPECT_TRUE(std::filesystem::exists(stopped.outputPath));
+}
+
 // The entry's data with one bit flipped at offset (from the start of its
 // compressed data). zlib decodes both fixtures' streams to their end without
 // an error: only the CRC-32 tells.
