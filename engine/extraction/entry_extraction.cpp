@@ -31,10 +31,6 @@ std::string PartialName(const std::string& name) {
     return name.substr(0, kNameMax - suffix.size() - kNumberRoom) + suffix;
 }
 
-// Ends an entry before its data does (a limit of its output, a stop request);
-// the outcome is set already.
-struct EntryEndsEarly {};
-
 // Writes salvaged bytes to the output and keeps their CRC-32.
 struct FileSink final : SalvageSink {
     explicit FileSink(OutputSink& output) : file(output) {}
@@ -313,6 +309,7 @@ void CZipArchive::WriteEntryData(OutputSink& output, CAutoBuffer& buffer, std::s
 
 void CZipArchive::RestartEntryData(OutputSink& output) {
     output.Truncate();
+    if (copyTo_) copyTo_->RestartData();
     storage_.Seek(static_cast<std::int64_t>(info_.extent.dataStart), CBigFile::Origin::Begin);
     DecompressFailed = false;
     outcome_.bytesWritten = 0;
@@ -413,6 +410,7 @@ std::size_t CZipArchive::ReadEntryData(std::uint8_t* buffer, std::size_t size) {
             }
             // The archive ends inside the data: the decoder still gives what it
             // holds of the bytes read, so it goes on without more input.
+            if (copyTo_) copyTo_->WriteData({info_.input.Data(), got});
             info_.dataCut = got < request;
             info_.compressedLeft = info_.dataCut ? 0 : info_.compressedLeft - request;
             info_.pending = {info_.input.Data(), got};
