@@ -240,10 +240,15 @@ void CZipArchive::WriteRepairedEntry(std::size_t index, RepairedArchive& archive
         Skip("the name leads outside the folder");
         return;
     }
+    // Data that cannot be decoded is only copied: no decoder is started.
+    const bool checkable = !(entry.flag & zip::kFlagEncrypted) && IsKnownMethod(entry.method);
     try {
-        if (!OpenEntry(index)) {
-            outcome_.detail = "its local header cannot be read";
-            return;
+        if (checkable) {
+            OpenEntry(index);
+        } else {
+            AbandonEntry();
+            info_.extent = centralDir_.OpenFile(index);
+            opened_ = index;
         }
         const std::string tail = LocalHeaderTail();
         const auto tailBytes = BytesOf(tail);
@@ -267,7 +272,7 @@ void CZipArchive::WriteRepairedEntry(std::size_t index, RepairedArchive& archive
             header.externalAttributes = entry.externalAttributes;
         }
         const std::uint16_t nameFlag = name.utf8 ? zip::kFlagUtf8Name : 0;
-        if ((entry.flag & zip::kFlagEncrypted) || !IsKnownMethod(entry.method)) {
+        if (!checkable) {
             outcome_.kind =
                 (entry.flag & zip::kFlagEncrypted) ? Kind::Encrypted : Kind::UnsupportedMethod;
             // Copied as they are, the flags too: a traditional encryption
@@ -278,7 +283,6 @@ void CZipArchive::WriteRepairedEntry(std::size_t index, RepairedArchive& archive
                 header.compressedSize >= kNarrowLimit || header.uncompressedSize >= kNarrowLimit;
             if (entry.sizesUnknown) {
                 outcome_.detail = "not copied: the end of its data is unknown";
-                AbandonEntry();
                 return;
             }
             CopyUnchecked(archive, std::move(header), bufferSize);
@@ -352,7 +356,6 @@ void CZipArchive::CopyUnchecked(RepairedArchive& archive, RepairedEntryHeader he
     const std::uint32_t crc32 = header.crc32;
     const std::uint64_t uncompressed = header.uncompressedSize;
     const std::uint64_t length = info_.extent.compressed;
-    AbandonEntry();
     FileRangeSource source(storage_.File(), info_.extent.dataStart, length);
     CAutoBuffer& buffer = outputBuffer_;
     buffer.Allocate(bufferSize);
