@@ -54,10 +54,12 @@ std::string RepairedArchive::NameFor(const std::filesystem::path& source) {
 
 RepairedArchive::RepairedArchive(const std::filesystem::path& folder,
                                  const std::filesystem::path& source)
-    : folder_(platform::Folder::Open(folder)),
-      name_(NameFor(source)),
-      partialName_(name_ + CZipArchive::kPartialSuffix),
-      file_(folder_.CreateNewFile(partialName_)) {}
+    : folder_(platform::Folder::Open(folder)), wanted_(NameFor(source)), name_(wanted_) {
+    for (std::uint64_t number = 2; folder_.Holds(name_); ++number)
+        name_ = platform::NumberedName(wanted_, number);
+    partialName_ = name_ + CZipArchive::kPartialSuffix;
+    file_ = folder_.CreateNewFile(partialName_);
+}
 
 RepairedArchive::~RepairedArchive() {
     if (finished_) return;
@@ -253,12 +255,11 @@ std::filesystem::path RepairedArchive::Finish(std::string_view comment) {
     end += kept;
     Put(end);
     file_.Close();
-    std::string name = name_;
-    for (std::uint64_t number = 2; !folder_.Rename(partialName_, name, false); ++number) {
-        name = platform::NumberedName(name_, number);
+    for (std::uint64_t number = 2; !folder_.Rename(partialName_, name_, false); ++number) {
+        name_ = platform::NumberedName(wanted_, number);
     }
     finished_ = true;
-    return folder_.Path() / name;
+    return Path();
 }
 
 }  // namespace kelvaro

@@ -46,8 +46,9 @@ class RepairedArchive {
     // The name of the repaired archive of the archive at source: "report
     // (repaired).docx" for report.docx.
     static std::string NameFor(const std::filesystem::path& source);
-    // Creates the file in folder under the partial name of NameFor(source),
-    // never through a link and never over anything there. Throws
+    // Creates the file in folder under a partial name, never through a link
+    // and never over anything there; it is to be NameFor(source), or the
+    // first free NumberedName of it when that is taken. Throws
     // platform::FileError when it cannot.
     RepairedArchive(const std::filesystem::path& folder, const std::filesystem::path& source);
     RepairedArchive(const RepairedArchive&) = delete;
@@ -56,6 +57,9 @@ class RepairedArchive {
     ~RepairedArchive();
 
     const platform::File& File() const noexcept { return file_; }
+    // Where the archive is to be, and once finished, is.
+    std::filesystem::path Path() const { return folder_.Path() / name_; }
+    bool Finished() const noexcept { return finished_; }
     // The name the entry gets: name, or the first free NumberedName of it
     // when an entry kept already has that name.
     std::string FreeEntryName(const std::string& name) const;
@@ -75,8 +79,8 @@ class RepairedArchive {
     void DropEntry();
     std::size_t EntryCount() const noexcept { return entries_.size(); }
     // Writes the central directory and the end records, with comment, and
-    // gives the file its own name (a numbered one when that is taken).
-    // Returns the path of the finished archive.
+    // gives the file its own name (the next free number, should another
+    // file have taken it meanwhile). Returns the path of the finished archive.
     std::filesystem::path Finish(std::string_view comment);
 
   private:
@@ -87,6 +91,7 @@ class RepairedArchive {
     void Put(const std::string& bytes);
 
     platform::Folder folder_;
+    std::string wanted_;  // NameFor(source)
     std::string name_;
     std::string partialName_;
     platform::File file_;
