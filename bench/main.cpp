@@ -83,6 +83,10 @@ ModeResult MeasureMode(const BenchInput& input, RepairMode mode, const Options& 
         result.analysis = FastestOf(options.runs, [&] { return TimeAnalysis(input.path, mode); });
         result.save =
             FastestOf(options.runs, [&] { return TimeSave(input.path, mode, scratchParent); });
+        if (input.repairedArchiveGoal > 0) {
+            result.repairedArchive = FastestOf(
+                options.runs, [&] { return TimeSave(input.path, mode, scratchParent, true); });
+        }
     } catch (const std::exception& error) {
         result.error = error.what();
     }

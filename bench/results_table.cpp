@@ -117,6 +117,14 @@ void PrintCase(std::ostream& out, const CaseResult& c) {
         }
         PrintRow(out, {mode + " save worker, Save All", Seconds(m.save.seconds), "",
                        Ratio(m.save.seconds, c.cat), "", "", "", saveGoal});
+        if (m.repairedArchive) {
+            const double seconds = m.repairedArchive->seconds;
+            PrintRow(out, {mode + " save worker, repaired archive", Seconds(seconds), "",
+                           Ratio(seconds, c.cat), "", "", "",
+                           Ratio(seconds, m.save.seconds) + "x Save All: " +
+                               Goal(seconds / m.save.seconds, in.repairedArchiveGoal,
+                                    "Save All")});
+        }
     }
     if (c.unzip) {
         PrintRow(out, {"unzip -o -qq FILE -d DIR", Seconds(*c.unzip), "", Ratio(*c.unzip, c.cat),
@@ -163,7 +171,8 @@ void PrintResults(std::ostream& out, const std::vector<CaseResult>& cases) {
            "host, as a ratio to the bare engine open (analysis) and open plus extraction (save)\n"
            "of the same run; on (a) and (c) the save worker also as a ratio to bsdtar -xf.\n"
            "Both workers search for the first local header signature block by block before\n"
-           "the open, wherever in the file it lies.\n";
+           "the open, wherever in the file it lies. On (a) and (c) the save worker also writes\n"
+           "the repaired archive, as a ratio to its Save All of the same run.\n";
 }
 
 }  // namespace kelvaro::bench

@@ -18,6 +18,7 @@ struct ModeResult {
     ExtractRun extract;
     WorkerRun analysis;  // the analysis worker, through a headless host
     WorkerRun save;      // the save worker in Save All mode
+    std::optional<WorkerRun> repairedArchive;  // the same, writing the repaired archive
     std::string error;  // what the open raised, if it did
 };
 
