@@ -10,6 +10,7 @@
 #include "engine/decoders/entry_decoder.h"
 #include "engine/extraction/zip_archive.h"
 #include "engine/records/entry_path.h"
+#include "engine/records/zip64_extra.h"
 #include "engine/records/zip_exception.h"
 #include "engine/records/zip_format.h"
 #include "engine/storage/compressed_source.h"
@@ -58,13 +59,21 @@ std::string SoundExtraFields(std::span<const std::uint8_t> extra) {
 std::uint16_t VersionNeeded(std::uint16_t method, std::uint16_t original) {
     std::uint16_t needed = 20;
     switch (method) {
-        case zip::kMethodDeflate64: needed = 21; break;
-        case zip::kMethodBzip2: needed = 46; break;
+        case zip::kMethodDeflate64:
+            needed = 21;
+            break;
+        case zip::kMethodBzip2:
+            needed = 46;
+            break;
         case zip::kMethodLzma:
         case zip::kMethodZstdEarly:
         case zip::kMethodZstd:
-        case zip::kMethodXz: needed = 63; break;
-        default: needed = std::min<std::uint16_t>(original & 0xFF, 63); break;
+        case zip::kMethodXz:
+            needed = 63;
+            break;
+        default:
+            needed = std::min<std::uint16_t>(original & 0xFF, 63);
+            break;
     }
     return std::max<std::uint16_t>(needed, 20);
 }
@@ -81,14 +90,23 @@ struct NameInArchive {
     bool renamed = false;
 };
 
+// Whether the local header's extra fields hold a Unicode Path field that
+// belongs to its name bytes (its CRC-32 is theirs).
+bool HasOwnUnicodePath(std::span<const std::uint8_t> localName,
+                       std::span<const std::uint8_t> localExtra) {
+    const auto field = zip::FindExtraBlock(localExtra, zip::kUnicodePathExtraId);
+    return field && field->size() >= 5 && (*field)[0] == 1 &&
+           zip::Read32(field->data() + 1) == crc32_z(0, localName.data(), localName.size());
+}
+
 NameInArchive ChooseName(const CFileHeader& entry, std::span<const std::uint8_t> localName,
-                         const RepairedArchive& archive) {
+                         std::span<const std::uint8_t> localExtra, const RepairedArchive& archive) {
     NameInArchive name;
     const std::string local(localName.begin(), localName.end());
     if (!entry.legacyName.empty()) {
         name.bytes = entry.legacyName;
-    } else if (local != entry.fileName && !local.empty() && !(entry.flag & zip::kFlagUtf8Name)) {
-        // The name came from the header's Unicode Path field.
+    } else if (local != entry.fileName && HasOwnUnicodePath(localName, localExtra)) {
+        // The name was read from the header's Unicode Path field.
         name.bytes = local;
     } else {
         name.bytes = entry.fileName;
@@ -190,10 +208,10 @@ bool IsDamaged(Kind kind) {
 
 }  // namespace
 
-std::string CZipArchive::ArchiveComment() const {
+std::string CZipArchive::ArchiveComment() {
     const auto& end = centralDir_.Structure().endRecord;
     if (!end) return {};
-    platform::File& file = const_cast<CZipStorage&>(storage_).File();
+    const platform::File& file = storage_.File();
     std::uint8_t record[22];
     std::uint64_t at = end->position;
     try {
@@ -252,9 +270,10 @@ void CZipArchive::WriteRepairedEntry(std::size_t index, RepairedArchive& archive
         }
         const std::string tail = LocalHeaderTail();
         const auto tailBytes = BytesOf(tail);
-            const auto localName =
+        const auto localName =
             tailBytes.first(std::min<std::size_t>(entry.fileNameLength, tail.size()));
-        const NameInArchive name = ChooseName(entry, localName, archive);
+        const auto localExtra = tailBytes.subspan(localName.size());
+        const NameInArchive name = ChooseName(entry, localName, localExtra, archive);
 
         RepairedEntryHeader header;
         header.name = name.bytes;
@@ -265,8 +284,7 @@ void CZipArchive::WriteRepairedEntry(std::size_t index, RepairedArchive& archive
         header.crc32 = entry.crc32;
         header.compressedSize = info_.extent.compressed;
         header.uncompressedSize = entry.sizesUnknown ? 0 : entry.uncompressedSize;
-        header.extra =
-            SoundExtraFields(tailBytes.subspan(localName.size())) + name.unicodePathField;
+        header.extra = SoundExtraFields(localExtra) + name.unicodePathField;
         if (entry.versionMadeBy != 0) {
             header.versionMadeBy = entry.versionMadeBy;
             header.externalAttributes = entry.externalAttributes;

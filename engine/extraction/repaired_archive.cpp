@@ -86,8 +86,7 @@ void RepairedArchive::Put(const std::string& bytes) {
 void RepairedArchive::BeginEntry(RepairedEntryHeader header) {
     begun_ = std::move(header);
     begunAt_ = position_;
-    if (begun_.mayNeedZip64)
-        begun_.versionNeeded = std::max(begun_.versionNeeded, kZip64Version);
+    if (begun_.mayNeedZip64) begun_.versionNeeded = std::max(begun_.versionNeeded, kZip64Version);
     std::string local;
     PutSignature(local, kLocalSignature);
     Put16(local, begun_.versionNeeded);
@@ -224,8 +223,8 @@ std::filesystem::path RepairedArchive::Finish(std::string_view comment) {
     const std::uint64_t centralSize = position_ - centralStart;
     const std::uint64_t count = entries_.size();
     std::string end;
-    const bool zip64 = count >= 0xFFFF || centralStart >= kNarrowLimit ||
-                       centralSize >= kNarrowLimit;
+    const bool zip64 =
+        count >= 0xFFFF || centralStart >= kNarrowLimit || centralSize >= kNarrowLimit;
     if (zip64) {
         const std::uint64_t recordAt = position_;
         PutSignature(end, kZip64EndSignature);

@@ -146,7 +146,7 @@ public:
     void WriteRepairedEntry(std::size_t index, RepairedArchive& archive, std::size_t bufferSize,
                             bool includeDamaged);
     // The comment of the archive's end record, when the open found one.
-    std::string ArchiveComment() const;
+    std::string ArchiveComment();
     // What the last ExtractEntry did, also when it raised.
     const ExtractionOutcome& LastOutcome() const noexcept { return outcome_; }
     // What a single entry's decoder may allocate.

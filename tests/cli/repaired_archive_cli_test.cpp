@@ -34,15 +34,16 @@ std::string DamagedDocx() {
         .Add("word/styles.xml", Lines(20));
     std::string bytes = writer.Build(false);
     const std::uint64_t damage = writer.LastLayout().data[1] + 300;
-    for (std::uint64_t at = damage; at < damage + 8; ++at) bytes[at] = static_cast<char>(~bytes[at]);
+    for (std::uint64_t at = damage; at < damage + 8; ++at)
+        bytes[at] = static_cast<char>(~bytes[at]);
     return bytes;
 }
 
 class RepairedArchiveCli : public ::testing::Test {
   protected:
     CliResult Repair(std::vector<std::string> options) {
-        std::vector<std::string> arguments = {"--repaired-archive", "-d", out_.native(),
-                                              "--report", report_.native()};
+        std::vector<std::string> arguments = {"--repaired-archive", "-d", out_.native(), "--report",
+                                              report_.native()};
         arguments.insert(arguments.end(), options.begin(), options.end());
         return RunCli(arguments);
     }
@@ -57,9 +58,9 @@ class RepairedArchiveCli : public ::testing::Test {
 TEST_F(RepairedArchiveCli, LeavesDamagedEntriesOutOrStoresThemAnewAndReadsBackVerified) {
     const fs::path docx = dir_.Write("report.docx", DamagedDocx());
     for (const bool include : {false, true}) {
-        const CliResult run = Repair(include ? std::vector<std::string>{"--include-damaged",
-                                                                       docx.native()}
-                                             : std::vector<std::string>{docx.native()});
+        const CliResult run =
+            Repair(include ? std::vector<std::string>{"--include-damaged", docx.native()}
+                           : std::vector<std::string>{docx.native()});
         const fs::path repaired =
             out_ / (include ? "report (repaired) (2).docx" : "report (repaired).docx");
         EXPECT_EQ(run.status, 3) << run.err;
@@ -83,8 +84,7 @@ TEST_F(RepairedArchiveCli, LeavesDamagedEntriesOutOrStoresThemAnewAndReadsBackVe
 }
 
 TEST_F(RepairedArchiveCli, IncludeDamagedSettingStoresDamagedEntries) {
-    dir_.Write("config/MORVE.conf", "[General]\nFilePath=" +
-                                        settings_.InstallFolder().native() +
+    dir_.Write("config/MORVE.conf", "[General]\nFilePath=" + settings_.InstallFolder().native() +
                                         "\nIncludeDamaged=1\n");
     const fs::path docx = dir_.Write("report.docx", DamagedDocx());
     Repair({docx.native()});
@@ -94,8 +94,8 @@ TEST_F(RepairedArchiveCli, IncludeDamagedSettingStoresDamagedEntries) {
 // Encrypted entries are copied with their flags: the password still opens them.
 TEST_F(RepairedArchiveCli, EncryptedEntriesAreCopiedUnverifiedAndOpenWithTheirPassword) {
     dir_.Write("secret.txt", Lines(40));
-    const std::string command = "cd '" + dir_.Path().native() +
-                                "' && zip -q -P hunter2 locked.zip secret.txt > /dev/null";
+    const std::string command =
+        "cd '" + dir_.Path().native() + "' && zip -q -P hunter2 locked.zip secret.txt > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const CliResult run = Repair({(dir_ / "locked.zip").native()});
     EXPECT_EQ(run.status, 3);

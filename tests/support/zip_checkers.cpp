@@ -32,12 +32,11 @@ std::string Failure(const std::string& command) {
 }
 
 std::string Python(const std::filesystem::path& path, bool test) {
-    const std::string script =
-        test ? "import sys, zipfile\n"
-               "bad = zipfile.ZipFile(sys.argv[1]).testzip()\n"
-               "sys.exit('first bad entry: %s' % bad if bad else 0)\n"
-             : "import sys, zipfile\n"
-               "zipfile.ZipFile(sys.argv[1]).infolist()\n";
+    const std::string script = test ? "import sys, zipfile\n"
+                                      "bad = zipfile.ZipFile(sys.argv[1]).testzip()\n"
+                                      "sys.exit('first bad entry: %s' % bad if bad else 0)\n"
+                                    : "import sys, zipfile\n"
+                                      "zipfile.ZipFile(sys.argv[1]).infolist()\n";
     return Failure("python3 -c " + Quoted(script) + " " + Quoted(path.string()));
 }
 

@@ -11,8 +11,7 @@ namespace kelvaro::test {
 // tested with it by unzip and 7-Zip, and Python only reads the central
 // directory (it cannot check every cipher). Throws std::runtime_error when a
 // tool is missing.
-std::string ZipCheckerFailures(const std::filesystem::path& path,
-                               const std::string& password = {});
+std::string ZipCheckerFailures(const std::filesystem::path& path, const std::string& password = {});
 
 // Only 7-Zip tests the archive (for methods unzip and Python do not know);
 // the others read its directory.

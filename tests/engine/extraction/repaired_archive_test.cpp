@@ -2,6 +2,8 @@
 // entries are those of the damaged archive that were found whole, in their
 // order, under their own names, and reading it again finds every one of them
 // verified.
+#include "engine/extraction/repaired_archive.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/extraction/repaired_archive.h"
 #include "engine/extraction/zip_archive.h"
 #include "engine/records/zip_exception.h"
 #include "engine/scan/repair_state.h"
@@ -125,7 +126,8 @@ std::string DamagedEpub() {
         .Add("OEBPS/content.opf", Lines(5));
     std::string bytes = writer.Build();
     const std::uint64_t damage = writer.LastLayout().data[1] + 200;
-    for (std::uint64_t at = damage; at < damage + 8; ++at) bytes[at] = static_cast<char>(~bytes[at]);
+    for (std::uint64_t at = damage; at < damage + 8; ++at)
+        bytes[at] = static_cast<char>(~bytes[at]);
     return bytes;
 }
 
