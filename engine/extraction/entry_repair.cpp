@@ -254,7 +254,11 @@ void CZipArchive::WriteRepairedEntry(std::size_t index, RepairedArchive& archive
         Skip("the entry has no name");
         return;
     }
-    if (RelativeOutputPath(entry.fileName).leavesFolder) {
+    // A name that leads outside the folder would do so wherever the repaired
+    // archive is unpacked.
+    CFileHeader named;
+    GetEntryInfo(index, named);
+    if (RelativeOutputPath(named.fileName).leavesFolder) {
         Skip("the name leads outside the folder");
         return;
     }

@@ -213,7 +213,7 @@ TEST_F(RepairRunTest, SaveRepairedArchiveWritesTheWholeEntriesIntoANewZipFile) {
 
     EXPECT_TRUE(ApplicationEnding());
     const fs::path repaired = out / "report (repaired).docx";
-    EXPECT_EQ(SavedFiles(out), std::set<std::string>{"report (repaired).docx"});
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), {}), 1) << "the archive alone";
     EXPECT_EQ(ZipCheckerFailures(repaired), "");
     EXPECT_EQ(EntryNames(repaired), (std::vector<std::string>{"good.txt"}));
     EXPECT_EQ(message,

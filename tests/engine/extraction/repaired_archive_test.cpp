@@ -131,8 +131,13 @@ std::string DamagedEpub() {
     return bytes;
 }
 
-std::string Duplicates() {
-    return ZipWriter().Add("a.txt", kText).Add("a.txt", Lines(3)).Build();
+// Two entries of one name, and one whose name climbs out of any folder.
+std::string ClashingAndClimbingNames() {
+    return ZipWriter()
+        .Add("a.txt", kText)
+        .Add("../outside.txt", kText)
+        .Add("a.txt", Lines(3))
+        .Build();
 }
 
 struct Case {
@@ -170,7 +175,7 @@ const std::vector<Case>& Cases() {
         add("DamagedIncluded", DamagedEpub,
             {"mimetype", "OEBPS/chapter.xhtml", "OEBPS/content.opf"})
             .includeDamaged = true;
-        add("Duplicates", Duplicates, {"a.txt", "a (2).txt"});
+        add("ClashingAndClimbingNames", ClashingAndClimbingNames, {"a.txt", "a (2).txt"});
         return all;
     }();
     return cases;
