@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <ctime>
 
 #include "analysis/run_state.h"
@@ -51,14 +52,27 @@ std::function<void()> OnMainWindow(void (CCalventDlg::*command)()) {
     };
 }
 
-// The local .zip files among dropped things; anything else dropped is not an
+// Whether the name is that of a ZIP archive, or of a document or package
+// that is one.
+bool IsZipBasedName(const QString& file) {
+    static const QStringList extensions = {
+        QStringLiteral(".zip"),  QStringLiteral(".docx"), QStringLiteral(".xlsx"),
+        QStringLiteral(".pptx"), QStringLiteral(".odt"),  QStringLiteral(".ods"),
+        QStringLiteral(".odp"),  QStringLiteral(".epub"), QStringLiteral(".jar"),
+        QStringLiteral(".apk"),  QStringLiteral(".xpi"),  QStringLiteral(".cbz")};
+    return std::any_of(extensions.begin(), extensions.end(), [&file](const QString& extension) {
+        return file.endsWith(extension, Qt::CaseInsensitive);
+    });
+}
+
+// The local ZIP files among dropped things; anything else dropped is not an
 // archive to repair.
 QStringList ZipFilesIn(const QMimeData* dropped) {
     QStringList files;
     if (!dropped) return files;
     for (const QUrl& url : dropped->urls()) {
         const QString file = url.toLocalFile();
-        if (file.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive)) files.append(file);
+        if (IsZipBasedName(file)) files.append(file);
     }
     return files;
 }
@@ -148,6 +162,7 @@ void CCalventDlg::OnInitDialog() {
     // The preview shares this menu; saving means nothing here.
     FindMenuCommand(*this, MenuCommand::SaveCurrentFile)->setEnabled(false);
     FindMenuCommand(*this, MenuCommand::SaveAll)->setEnabled(false);
+    FindMenuCommand(*this, MenuCommand::SaveRepairedArchive)->setEnabled(false);
     FindMenuCommand(*this, MenuCommand::SalvageDamagedData)
         ->setChecked(platform::ReadSetting(platform::Salvage) == "1");
     EnableClearButtons(false);

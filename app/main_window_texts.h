@@ -9,7 +9,11 @@
 namespace kelvaro::main_window_text {
 
 inline const QString OpenZipFilesTitle = QStringLiteral(" Open Zip files");
-inline const QString ZipFilter = QStringLiteral("zip (*.zip)");
+// The chooser's filters: ZIP archives first, then the documents and packages
+// that are ZIP files.
+inline const QString ZipFilter = QStringLiteral(
+    "zip (*.zip);;ZIP-based documents (*.docx *.xlsx *.pptx *.odt *.ods *.odp *.epub *.jar *.apk "
+    "*.xpi *.cbz)");
 inline const QString TooManyFiles = QStringLiteral("Cannot select More than 850 Files");
 inline const QString SelectFileToRemove = QStringLiteral("Please select any file to remove");
 inline const QString ClearSelectedFile = QStringLiteral("Do you want to clear the selected file?");

@@ -140,7 +140,8 @@ bool ReadLayout(const fs::path& path, Layout& layout) {
 
 BenchInput Prepare(const fs::path& folder, const std::string& label, const std::string& fileName,
                    bool intact, const std::function<Layout(std::FILE*)>& write,
-                   bool sevenZipBaseline = false, double bsdtarGoal = 0) {
+                   bool sevenZipBaseline = false, double bsdtarGoal = 0,
+                   double repairedArchiveGoal = 0) {
     const fs::path path = folder / fileName;
     Layout layout;
     if (!ReadLayout(path, layout)) {
@@ -155,7 +156,7 @@ BenchInput Prepare(const fs::path& folder, const std::string& label, const std::
         fs::rename(partial, path);
     }
     return {label,  path,  fs::file_size(path), layout.entries, layout.localChainEnd, intact,
-            sevenZipBaseline, bsdtarGoal};
+            sevenZipBaseline, bsdtarGoal, repairedArchiveGoal};
 }
 
 }  // namespace
@@ -170,7 +171,7 @@ std::vector<BenchInput> PrepareInputs(const fs::path& dataFolder, const std::str
     std::vector<BenchInput> inputs;
     if (wanted("a")) {
         inputs.push_back(Prepare(dataFolder, "(a) 200 deflated entries", "a-200-deflated-v1.zip",
-                                 true, WriteLargeEntries, false, 0.45));
+                                 true, WriteLargeEntries, false, 0.45, 1.0));
     }
     if (wanted("b")) {
         inputs.push_back(Prepare(dataFolder, "(b) 5 archives in random bytes",
@@ -178,7 +179,7 @@ std::vector<BenchInput> PrepareInputs(const fs::path& dataFolder, const std::str
     }
     if (wanted("c")) {
         inputs.push_back(Prepare(dataFolder, "(c) 100,000 small entries", "c-100k-small-v1.zip",
-                                 true, WriteSmallEntries, false, 0.6));
+                                 true, WriteSmallEntries, false, 0.6, 0.5));
     }
     if (sevenZip.empty() || !wanted("d")) return inputs;
     // (d): the same content under each method beyond deflate, one archive

@@ -24,6 +24,9 @@ struct BenchInput {
     // The most the save may take as a share of bsdtar's extraction of the
     // same file; 0 where bsdtar is no baseline.
     double bsdtarGoal = 0;
+    // The most writing its repaired archive may take as a share of saving it
+    // as files, in the same run; 0 where it is not measured.
+    double repairedArchiveGoal = 0;
 };
 
 // What generating an input learns about it.

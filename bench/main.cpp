@@ -84,6 +84,10 @@ ModeResult MeasureMode(const BenchInput& input, RepairMode mode, const Options& 
         result.save =
             FastestOf(options.runs, [&] { return TimeSave(input.path, mode, scratchParent); });
         result.stopWait = LongestStopWait(input.path, mode, scratchParent, result.save.seconds);
+        if (input.repairedArchiveGoal > 0) {
+            result.repairedArchive = FastestOf(
+                options.runs, [&] { return TimeSave(input.path, mode, scratchParent, true); });
+        }
     } catch (const std::exception& error) {
         result.error = error.what();
     }

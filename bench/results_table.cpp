@@ -122,6 +122,14 @@ void PrintCase(std::ostream& out, const CaseResult& c) {
                        "", "", "", "",
                        std::string(m.stopWait <= kStopGoal ? "ok" : "MISS") + " (<=" +
                            Fixed(kStopGoal, 1) + " s)"});
+        if (m.repairedArchive) {
+            const double seconds = m.repairedArchive->seconds;
+            PrintRow(out, {mode + " save worker, repaired archive", Seconds(seconds), "",
+                           Ratio(seconds, c.cat), "", "", "",
+                           Ratio(seconds, m.save.seconds) + "x Save All: " +
+                               Goal(seconds / m.save.seconds, in.repairedArchiveGoal,
+                                    "Save All")});
+        }
     }
     if (c.unzip) {
         PrintRow(out, {"unzip -o -qq FILE -d DIR", Seconds(*c.unzip), "", Ratio(*c.unzip, c.cat),
@@ -170,7 +178,8 @@ void PrintResults(std::ostream& out, const std::vector<CaseResult>& cases) {
            "The wait after Stop is the longest of five saves stopped at moments spread over\n"
            "the save's own time, from the request to the end of both threads.\n"
            "Both workers search for the first local header signature block by block before\n"
-           "the open, wherever in the file it lies.\n";
+           "the open, wherever in the file it lies. On (a) and (c) the save worker also writes\n"
+           "the repaired archive, as a ratio to its Save All of the same run.\n";
 }
 
 }  // namespace kelvaro::bench

@@ -19,6 +19,7 @@ struct ModeResult {
     WorkerRun analysis;  // the analysis worker, through a headless host
     WorkerRun save;      // the save worker in Save All mode
     double stopWait = 0;  // the longest wait for the save worker to end after Stop
+    std::optional<WorkerRun> repairedArchive;  // the same, writing the repaired archive
     std::string error;  // what the open raised, if it did
 };
 

@@ -74,14 +74,16 @@ WorkerRun TimeAnalysis(const std::filesystem::path& archive, RepairMode mode) {
 }
 
 WorkerRun TimeSave(const std::filesystem::path& archive, RepairMode mode,
-                   const std::filesystem::path& scratchParent) {
+                   const std::filesystem::path& scratchParent, bool repairedArchive) {
     StartRun(archive, mode);
     const ScratchFolder scratch(scratchParent);
     HeadlessSaveHost host;
     SaveControl control;
     CZipArchive facade;
+    SaveRequest request = SaveRequest::ForAllArchives(scratch.Path());
+    if (repairedArchive) request.folders = ArchiveFolders::RepairedArchive;
     const Stopwatch watch;
-    SaveWorker(host, control, SaveRequest::ForAllArchives(scratch.Path()), facade).Run();
+    SaveWorker(host, control, std::move(request), facade).Run();
     return {watch.Seconds(), 0, 0};
 }
 

@@ -22,9 +22,10 @@ struct WorkerRun {
 WorkerRun TimeAnalysis(const std::filesystem::path& archive, RepairMode mode);
 
 // The save worker in Save All mode over the archive alone, into a fresh folder
-// under scratchParent that is removed afterwards.
+// under scratchParent that is removed afterwards: as files, or, with
+// repairedArchive, as the archive's repaired archive.
 WorkerRun TimeSave(const std::filesystem::path& archive, RepairMode mode,
-                   const std::filesystem::path& scratchParent);
+                   const std::filesystem::path& scratchParent, bool repairedArchive = false);
 
 // The same save, stopped at moments spread evenly over saveSeconds (its time
 // when left to end): the longest wait, from Stop to the worker's end, with

@@ -44,6 +44,10 @@ struct ArchiveResult {
     // The save reached it: folder is where its entries went, entries what became of them.
     bool saved = false;
     std::filesystem::path folder;
+    // Its entries go into a repaired archive, written at repairedArchive
+    // (empty when none was finished) in place of a folder.
+    bool intoRepairedArchive = false;
+    std::filesystem::path repairedArchive;
     // The code page its names that are not UTF-8 were read in, once opened.
     std::string nameCodePage;
     std::vector<SavedEntry> entries;

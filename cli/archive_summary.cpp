@@ -1,5 +1,6 @@
 #include "cli/archive_summary.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -25,9 +26,17 @@ void WriteSaveSummary(std::ostream& out, const ArchiveResult& result) {
             << ": not saved: " << EscapeControls(result.saveError) << '\n';
         return;
     }
-    out << EscapeControls(result.path.native()) << ": " << EntriesText(result.entries.size())
-        << (result.folder.empty() ? " tested"
-                                  : " saved into " + EscapeControls(result.folder.native()));
+    out << EscapeControls(result.path.native()) << ": " << EntriesText(result.entries.size());
+    if (result.intoRepairedArchive) {
+        const auto kept = std::count_if(result.entries.begin(), result.entries.end(),
+                                        [](const SavedEntry& entry) {
+                                            return entry.outcome.inRepairedArchive;
+                                        });
+        out << ", " << kept << " in " << EscapeControls(result.repairedArchive.native());
+    } else {
+        out << (result.folder.empty() ? " tested"
+                                      : " saved into " + EscapeControls(result.folder.native()));
+    }
     const char* separator = ": ";
     for (const auto& [kind, count] : counts) {
         out << separator << count << ' ' << OutcomeName(kind);

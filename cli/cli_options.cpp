@@ -28,6 +28,11 @@ constexpr const char* kFooter =
     "archives each go to a new folder named after the archive (DIR/report for\n"
     "report.zip, \" (2)\", \" (3)\"... when that name is taken). DIR and its parents\n"
     "are made when missing; the summary names the folder.\n"
+    "With --repaired-archive, each archive's entries found whole go into a new ZIP\n"
+    "file, DIR/report (repaired).docx for report.docx, their compressed bytes copied\n"
+    "as they are; damaged entries are left out (--include-damaged, or\n"
+    "IncludeDamaged=1 in MORVE.conf, stores what was recovered of them), encrypted\n"
+    "entries and unknown methods are copied unchecked (\"copied unverified\").\n"
     "A --only PATTERN is a shell glob (*, ?, [...]) over the whole name with /\n"
     "separators, * matching / too; a pattern that names a folder takes what lies in\n"
     "it. Entries that match no pattern are neither listed nor read.\n"
@@ -127,6 +132,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& options) 
             ->option_text("DIR")
             ->check(CLI::Validator(CheckNotEmpty, "DIR"))
             ->excludes(test);
+    app.add_flag("--repaired-archive", options.repairedArchive,
+                 "write each archive's whole entries into a new ZIP file, DIR/NAME (repaired).EXT, "
+                 "in place of a folder of files")
+        ->needs(destination);
+    app.add_flag("--include-damaged", options.includeDamaged,
+                 "with --repaired-archive, also store what was recovered of damaged entries");
     app.add_flag("--overwrite", options.overwrite,
                  "let the files saved replace those of the same name in DIR")
         ->needs(destination);
@@ -180,6 +191,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& options) 
     if (options.archives.empty()) return UsageError("no archive given");
     if (report->count() > 0 && !options.Decodes())
         return UsageError("--report needs --dest or --test");
+    if (options.repairedArchive && (options.list || options.namesOnly))
+        return UsageError("--repaired-archive: a repaired archive is written, not listed");
+    if (options.includeDamaged && !options.repairedArchive)
+        return UsageError("--include-damaged needs --repaired-archive");
     ApplyMode(mode, options);
     options.verbosity = quiet ? Verbosity::Quiet : verbose ? Verbosity::Verbose : Verbosity::Normal;
     if (options.namesOnly) options.list = true;

@@ -34,6 +34,9 @@ struct CliOptions {
     bool salvage = false;           // also on with Salvage=1 in MORVE.conf
     bool noExpansionLimit = false;  // also with ExpansionLimit=0 in MORVE.conf
     bool links = false;             // also on with Links=1 in MORVE.conf
+    // Each archive's whole entries go into a new ZIP file in the destination.
+    bool repairedArchive = false;
+    bool includeDamaged = false;  // also on with IncludeDamaged=1 in MORVE.conf
     Verbosity verbosity = Verbosity::Normal;
     std::vector<std::filesystem::path> archives;
 
@@ -47,7 +50,8 @@ struct CliOptions {
 // and the help on standard error when called with nothing), nothing when the
 // run should go ahead. Without --list, --names, --test and --dest the
 // archives are listed. A code page that iconv does not know, --report without
-// --dest or --test, and --test with --dest are usage errors.
+// --dest or --test, --test with --dest, and --repaired-archive without
+// --dest or with a listing are usage errors.
 std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& options);
 
 // "quick" or "advance", as the command line and the report name the modes.

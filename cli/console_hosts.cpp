@@ -98,7 +98,12 @@ void ConsoleSaveHost::ShowArchive(const std::filesystem::path& archive) {
 }
 
 void ConsoleSaveHost::ShowDestinationFolder(const std::filesystem::path& folder) {
-    if (saving_) saving_->folder = folder;
+    // A repaired archive is named once it is finished.
+    if (saving_ && !saving_->intoRepairedArchive) saving_->folder = folder;
+}
+
+void ConsoleSaveHost::RepairedArchiveWritten(const std::filesystem::path& path) {
+    if (saving_) saving_->repairedArchive = path;
 }
 
 void ConsoleSaveHost::ArchiveOpened(const ArchiveStructure& structure) {

@@ -70,6 +70,7 @@ class ConsoleSaveHost : public SaveHost {
     void EntrySaved(std::size_t index, const CFileHeader& entry,
                     const ExtractionOutcome& outcome) override;
     void ArchiveNotSaved(const std::string& why) override;
+    void RepairedArchiveWritten(const std::filesystem::path& path) override;
     void ArchiveNamesRead(const std::string& codePage) override;
     void ArchiveUnreadable(std::span<const ByteRange> ranges) override;
     void SavingDone() override;

@@ -50,7 +50,7 @@ Json SalvageJson(const ExtractionOutcome& outcome) {
             {"damaged_ranges", std::move(ranges)}};
 }
 
-Json EntryJson(const SavedEntry& saved) {
+Json EntryJson(const ArchiveResult& result, const SavedEntry& saved) {
     const CFileHeader& header = saved.header;
     const ExtractionOutcome& outcome = saved.outcome;
     Json entry = {
@@ -65,6 +65,10 @@ Json EntryJson(const SavedEntry& saved) {
         {"computed_crc32", outcome.computedCrc32},
         {"outcome", OutcomeName(outcome.kind)},
     };
+    if (result.intoRepairedArchive) {
+        entry["in_repaired_archive"] =
+            outcome.inRepairedArchive && !result.repairedArchive.empty();
+    }
     if (!outcome.detail.empty()) entry["detail"] = outcome.detail;
     if (!outcome.notes.empty()) entry["notes"] = outcome.notes;
     if (!outcome.unreadable.empty()) entry["unreadable"] = RangesJson(outcome.unreadable);
@@ -81,12 +85,13 @@ Json ArchiveJson(const ArchiveResult& result, RepairMode mode) {
         {"folder", PathOrNull(result.folder)},
         {"code_page", result.nameCodePage.empty() ? Json(nullptr) : Json(result.nameCodePage)},
     };
+    if (result.intoRepairedArchive) archive["repaired_archive"] = PathOrNull(result.repairedArchive);
     if (!result.problem.empty()) archive["error"] = result.problem;
     if (!result.saveError.empty()) archive["save_error"] = result.saveError;
     if (!result.unreadable.empty()) archive["unreadable"] = RangesJson(result.unreadable);
     archive["diagnosis"] = DiagnosisJson(result.diagnosis);
     Json entries = Json::array();
-    for (const auto& saved : result.entries) entries.push_back(EntryJson(saved));
+    for (const auto& saved : result.entries) entries.push_back(EntryJson(result, saved));
     archive["entries"] = std::move(entries);
     return archive;
 }

@@ -76,6 +76,7 @@ void PrepareRun(const CliOptions& options, Run& run) {
     for (std::size_t i = 0; i < options.archives.size(); ++i) {
         ArchiveResult& result = run.results[i];
         result.path = options.archives[i];
+        result.intoRepairedArchive = options.repairedArchive;
         const ArchiveCheck check = Check(result.path);
         result.problem = check.problem;
         if (!check.problem.empty())
@@ -116,6 +117,10 @@ SaveRequest RequestFor(const CliOptions& options, EntrySelection& selection) {
     SaveRequest request = SaveRequest::ForAllArchives(options.destination.value_or(fs::path()));
     if (options.test) {
         request.folders = ArchiveFolders::None;
+    } else if (options.repairedArchive) {
+        request.folders = ArchiveFolders::RepairedArchive;
+        request.includeDamaged =
+            options.includeDamaged || platform::ReadSetting(platform::IncludeDamaged) == "1";
     } else if (options.archives.size() == 1) {
         request.folders = ArchiveFolders::Destination;
     } else {

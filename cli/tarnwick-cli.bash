@@ -1,5 +1,6 @@
 # bash completion for tarnwick-cli: its options, the repair modes, the code
-# pages iconv knows, folders for -d, and .zip archives.
+# pages iconv knows, folders for -d, and .zip archives and the documents and
+# packages that are ZIP files.
 
 _tarnwick_cli()
 {
@@ -32,10 +33,11 @@ _tarnwick_cli()
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '-h --help --version -m --mode -l --list --names -t --test
             -d --dest --overwrite --only --report --code-page --salvage --no-expansion-limit
-            --links -q --quiet -v --verbose' -- "$cur"))
+            --links --repaired-archive --include-damaged -q --quiet -v --verbose' -- "$cur"))
         return
     fi
     compopt -o filenames 2>/dev/null
-    COMPREPLY=($(compgen -f -X '!*.[zZ][iI][pP]' -- "$cur") $(compgen -d -- "$cur"))
+    local zips='!*.@([zZ][iI][pP]|docx|xlsx|pptx|odt|ods|odp|epub|jar|apk|xpi|cbz)'
+    COMPREPLY=($(shopt -s extglob; compgen -f -X "$zips" -- "$cur") $(compgen -d -- "$cur"))
 }
 complete -F _tarnwick_cli tarnwick-cli

@@ -141,8 +141,26 @@ std::optional<File::Space> File::FileSystemSpace() const noexcept {
 }
 
 void File::Truncate() {
-    if (::ftruncate(fd_, 0) != 0) throw FileError("truncate", path_, errno);
-    Seek(0, Origin::Begin);
+    TruncateTo(0);
+}
+
+void File::TruncateTo(std::uint64_t length) {
+    if (::ftruncate(fd_, static_cast<off_t>(length)) != 0)
+        throw FileError("truncate", path_, errno);
+    Seek(static_cast<std::int64_t>(length), Origin::Begin);
+}
+
+void File::WriteAt(std::uint64_t position, const void* buffer, std::size_t n) {
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t put = ::pwrite(fd_, bytes + done, n - done, static_cast<off_t>(position + done));
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            throw FileError("write", path_, errno);
+        }
+        done += static_cast<std::size_t>(put);
+    }
 }
 
 bool File::TryLockExclusive() { return ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }

@@ -71,6 +71,10 @@ public:
     std::optional<Space> FileSystemSpace() const noexcept;
     // Empties the file and moves to its start.
     void Truncate();
+    // Cuts the file back to its first length bytes and moves to its end.
+    void TruncateTo(std::uint64_t length);
+    // Writes n bytes at position without moving the current position.
+    void WriteAt(std::uint64_t position, const void* buffer, std::size_t n);
 
     // Takes an advisory exclusive lock without waiting; false when another holds one.
     bool TryLockExclusive();

@@ -117,6 +117,10 @@ void Folder::ReplaceWithLink(const std::string& name, const std::string& target)
     }
 }
 
+bool Folder::RemoveFile(const std::string& name) const noexcept {
+    return ::unlinkat(fd_, name.c_str(), 0) == 0;
+}
+
 bool Folder::RemoveEmptyFile(const std::string& name) const {
     struct stat status {};
     if (::fstatat(fd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;

@@ -50,6 +50,9 @@ public:
     // Removes `name` when it is an empty regular file (never a link, a
     // folder or a file holding data); false when it is not one or stays.
     bool RemoveEmptyFile(const std::string& name) const;
+    // Removes the file `name` (a link itself, never what it points to);
+    // false when it stays.
+    bool RemoveFile(const std::string& name) const noexcept;
 
     const std::filesystem::path& Path() const noexcept { return path_; }
 

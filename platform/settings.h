@@ -24,6 +24,8 @@ inline constexpr std::string_view SalvagePlaceholder = "SalvagePlaceholder";  //
 inline constexpr std::string_view ExpansionLimit = "ExpansionLimit";
 // 1: link entries become symbolic links where they stay inside the folder.
 inline constexpr std::string_view Links = "Links";
+// 1: a repaired archive also stores what was recovered of damaged entries.
+inline constexpr std::string_view IncludeDamaged = "IncludeDamaged";
 
 // The settings file in use: MORVE.conf in $XDG_CONFIG_HOME (default ~/.config),
 // else in the first folder of $XDG_CONFIG_DIRS (default /etc/xdg) that has one.

@@ -24,6 +24,7 @@ constexpr std::array kFile{
     Command(SelectFile, "&Select File", "Ctrl+O"),
     Command(SaveCurrentFile, "Save &Current File"),
     Command(SaveAll, "Save &All"),
+    Command(SaveRepairedArchive, "Save &Repaired Archive..."),
     Command(Exit, "E&xit"),
 };
 

@@ -23,6 +23,7 @@ inline constexpr int ClearLog = 32788;
 inline constexpr int QuickRepair = 32790;
 inline constexpr int AdvanceRepair = 32791;
 inline constexpr int SalvageDamagedData = 32792;
+inline constexpr int SaveRepairedArchive = 32793;
 }  // namespace MenuCommand
 
 // An item with a command id, or a pop-up (command 0) holding further items.

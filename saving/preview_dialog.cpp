@@ -25,6 +25,7 @@
 #include "controls/prompts.h"
 #include "controls/transparent_static.h"
 #include "resources/fixed_texts.h"
+#include "platform/settings.h"
 #include "resources/menu_template.h"
 #include "saving/destination_choice.h"
 #include "saving/file_save_dialog.h"
@@ -168,6 +169,8 @@ void CPreview::OnMenuCommand(int command) {
             return OnSaveCurrentFile();
         case MenuCommand::SaveAll:
             return OnSaveAll();
+        case MenuCommand::SaveRepairedArchive:
+            return OnSaveRepairedArchive();
         case MenuCommand::Exit:
             return OnExit();
         case MenuCommand::ViewLog:
@@ -210,6 +213,7 @@ void CPreview::OnInitDialog() {
         Control(Id::SourcePathLabel)->setEnabled(false);
         Control(Id::ListedCountLabel)->setEnabled(false);
         EnableCommand(MenuCommand::SaveCurrentFile, false);
+        EnableCommand(MenuCommand::SaveRepairedArchive, false);
         skipMessagePending_ = true;
     } else {
         currentNumber_ = 1;
@@ -264,6 +268,7 @@ void CPreview::EnableAfterAnalysis() {
     const bool listed = model_.rowCount() > 0;
     EnableButton(Id::SaveCurrentFile, listed);
     EnableCommand(MenuCommand::SaveCurrentFile, listed);
+    EnableCommand(MenuCommand::SaveRepairedArchive, listed);
 }
 
 void CPreview::RunAnalysis() {
@@ -302,9 +307,19 @@ void CPreview::OnBack() {
 }
 
 void CPreview::OnSaveCurrentFile() {
+    SaveCurrent(ArchiveFolders::TimeStamped);
+}
+
+void CPreview::OnSaveRepairedArchive() {
+    SaveCurrent(ArchiveFolders::RepairedArchive);
+}
+
+void CPreview::SaveCurrent(ArchiveFolders folders) {
     const auto destination = ChooseDestination(this);
     if (!destination) return;
     SaveRequest request = SaveRequest::ForCurrentArchive(*destination, currentNumber_);
+    request.folders = folders;
+    request.includeDamaged = platform::ReadSetting(platform::IncludeDamaged) == "1";
     if (TotalFileCount() == 1) {
         handedOverSave_ = std::move(request);
         done(QDialog::Accepted);

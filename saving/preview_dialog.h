@@ -65,6 +65,11 @@ class CPreview : public CSkinnedDialog, public PreviewTarget {
     void OnBack();
     void OnSaveCurrentFile();
     void OnSaveAll();
+    // Writes the repaired archive of the archive shown, into the folder the
+    // user chooses, in the file saving dialog.
+    void OnSaveRepairedArchive();
+    // Saves the archive shown, its entries going where folders says.
+    void SaveCurrent(ArchiveFolders folders);
     void OnExit();
     void OnEscape();
     void AskToEnd(const char* text, std::string_view caption);

@@ -26,7 +26,8 @@ class SaveHost {
     // "number / count" (controls 1019 and 1012).
     virtual void ShowArchiveNumber(int number) = 0;
     virtual void ShowArchiveCount(int count) = 0;
-    virtual void ShowDestinationFolder(const std::filesystem::path& folder) = 0;  // control 1020
+    // The folder written into, or the repaired archive being written (control 1020).
+    virtual void ShowDestinationFolder(const std::filesystem::path& folder) = 0;
     // What the open saw of the records of the archive being saved, once it
     // is open and before its entries are written.
     virtual void ArchiveOpened(const ArchiveStructure& /*structure*/) {}
@@ -39,6 +40,8 @@ class SaveHost {
     // The archive shown last is not saved: its folder cannot be made (why: the
     // system's message). Nothing of it is written.
     virtual void ArchiveNotSaved(const std::string& /*why*/) {}
+    // The repaired archive of the archive shown last is finished, at path.
+    virtual void RepairedArchiveWritten(const std::filesystem::path& /*path*/) {}
     // The code page in which the names of the archive being saved that are
     // not UTF-8 were read (an iconv name), once it is open.
     virtual void ArchiveNamesRead(const std::string& /*codePage*/) {}

@@ -22,6 +22,9 @@ enum class ArchiveFolders {
     Destination,
     // Nowhere: every entry is decoded and checked, and nothing is written.
     None,
+    // A new ZIP file in the destination, named after the archive ("report
+    // (repaired).docx" for report.docx), holding the entries found whole.
+    RepairedArchive,
 };
 
 // What the preview hands to the save: which archives, and the folder chosen for them.
@@ -38,6 +41,8 @@ struct SaveRequest {
     // Whether an entry is saved, by its name with "\" separators; every entry
     // is when empty. Entries passed over are neither read nor told.
     std::function<bool(const std::string& name)> selects = {};
+    // For a repaired archive: what was recovered of damaged entries goes in too.
+    bool includeDamaged = false;
 
     // From the shared run state: the archive at the preview's 1-based number, or all of them.
     static SaveRequest ForCurrentArchive(std::filesystem::path destination, int archiveNumber);

@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,7 +60,8 @@ void LogNotRecovered(const SaveWorker::NotRecovered& entries) {
 // how many of its bytes are placeholders, which the user must not take for
 // the original's.
 std::string LoggedOutcome(const ExtractionOutcome& outcome) {
-    std::string text = std::string(" (") + OutcomeName(outcome.kind) + ")";
+    std::string text = std::string(" (") + OutcomeName(outcome.kind) +
+                       (outcome.inRepairedArchive ? ", kept in the repaired archive)" : ")");
     if (outcome.kind == ExtractionOutcome::Kind::Salvaged) {
         text += ": " + std::to_string(outcome.placeholders) + " placeholder bytes";
     }
@@ -134,6 +136,7 @@ std::filesystem::path SaveWorker::MakeArchiveFolder(const std::filesystem::path&
         case ArchiveFolders::NamedAfterArchive:
             return MakeNamedFolder(request_.destination, archivePath);
         case ArchiveFolders::Destination:
+        case ArchiveFolders::RepairedArchive:
             return request_.destination;
         case ArchiveFolders::None:
             break;
@@ -142,6 +145,8 @@ std::filesystem::path SaveWorker::MakeArchiveFolder(const std::filesystem::path&
 }
 
 SaveWorker::Outcome SaveWorker::SaveIntoNewFolder(const std::filesystem::path& archivePath) {
+    if (request_.folders == ArchiveFolders::RepairedArchive)
+        return SaveIntoRepairedArchive(archivePath);
     std::filesystem::path folder;
     try {
         folder = MakeArchiveFolder(archivePath);
@@ -155,6 +160,37 @@ SaveWorker::Outcome SaveWorker::SaveIntoNewFolder(const std::filesystem::path& a
     }
     host_.ShowDestinationFolder(folder);
     return SaveArchive(archivePath, folder);
+}
+
+void SaveWorker::LogNotSaved(const std::string& why) {
+    AppendLog("\r\n");
+    AppendLog("Archive not saved :      ");
+    AppendLog(why);
+    host_.ArchiveNotSaved(why);
+}
+
+SaveWorker::Outcome SaveWorker::SaveIntoRepairedArchive(const std::filesystem::path& archivePath) {
+    std::optional<RepairedArchive> repaired;
+    try {
+        repaired.emplace(request_.destination, archivePath);
+    } catch (const platform::FileError& error) {
+        LogNotSaved(error.what());
+        return Outcome::Skipped;
+    }
+    host_.ShowDestinationFolder(repaired->Path());
+    repaired_ = &*repaired;
+    repairedError_.clear();
+    const Outcome outcome = SaveArchive(archivePath, repaired->Path());
+    repaired_ = nullptr;
+    if (repaired->Finished()) {
+        host_.RepairedArchiveWritten(repaired->Path());
+    } else if (outcome == Outcome::Saved) {
+        // An archive without one whole entry gets no empty archive.
+        LogNotSaved(repairedError_.empty()
+                        ? "no entry was recovered whole, no repaired archive is written"
+                        : repairedError_);
+    }
+    return outcome;
 }
 
 SaveWorker::Outcome SaveWorker::SaveArchive(const std::filesystem::path& archivePath,
@@ -213,7 +249,8 @@ SaveWorker::Outcome SaveWorker::ExtractAll(const std::filesystem::path& archiveP
     // Inside an entry too, on either thread: Pause and Stop cannot wait for
     // the end of an entry of gigabytes.
     archive_.SetCheckPoint([this] { return control_.CheckPoint(); });
-    const bool finished = SaveEntries(folder, notRecovered);
+    const bool finished =
+        repaired_ ? SaveRepairedEntries(notRecovered) : SaveEntries(folder, notRecovered);
     archive_.SetCheckPoint({});
     if (finished) ReportUnrecovered(notRecovered);
     const std::vector<ByteRange> unreadable = archive_.UnreadableRanges();
@@ -246,59 +283,111 @@ std::vector<std::size_t> SaveWorker::SelectedEntries() const {
     return selected;
 }
 
+void SaveWorker::ReportEntry(std::size_t index, const ExtractionOutcome& outcome,
+                             const std::filesystem::path& folder, NotRecovered& notRecovered) {
+    CFileHeader entry;
+    archive_.GetEntryInfo(index, entry);
+    host_.EntrySaved(index, entry, outcome);
+    LogIfRenamed(folder, entry.fileName, outcome.outputPath);
+    if (!outcome.IsVerified()) notRecovered.emplace_back(entry.fileName, LoggedOutcome(outcome));
+}
+
+void SaveWorker::ShowEntryProgress(std::size_t done, std::size_t count, int base,
+                                   bool lastEntry) {
+    const int percent = EntryProgress(done, count, base, lastEntry);
+    if (request_.mode == SaveMode::Current) {
+        SetCurrent(percent);
+        SetOverall(percent);
+        return;
+    }
+    if (OverallMirrorsCurrent()) SetOverall(percent);
+    SetCurrent(percent);
+}
+
+void SaveWorker::ReportNotWritten(std::span<const std::size_t> entries, const std::string& why,
+                                  const std::filesystem::path& folder,
+                                  NotRecovered& notRecovered) {
+    // Every entry left would fail as the last one did: one message, and
+    // each is told as not written rather than tried.
+    AppendLog("\r\n");
+    AppendLog("Destination full, the entries left are not written :      ");
+    AppendLog(why);
+    ExtractionOutcome notWritten;
+    notWritten.kind = ExtractionOutcome::Kind::NotWritten;
+    notWritten.detail = why;
+    for (const std::size_t index : entries) ReportEntry(index, notWritten, folder, notRecovered);
+}
+
 bool SaveWorker::SaveEntries(const std::filesystem::path& folder, NotRecovered& notRecovered) {
     const int base = current_;
     const std::vector<std::size_t> entries = SelectedEntries();
     const std::size_t count = entries.size();
     const bool current = request_.mode == SaveMode::Current;
-    const auto report = [&](std::size_t position, const ExtractionOutcome& outcome) {
-        CFileHeader entry;
-        archive_.GetEntryInfo(entries[position], entry);
-        host_.EntrySaved(entries[position], entry, outcome);
-        LogIfRenamed(folder, entry.fileName, outcome.outputPath);
-        if (!outcome.IsVerified()) notRecovered.emplace_back(entry.fileName, LoggedOutcome(outcome));
-    };
     RunAheadExtraction extraction(archive_, folder, kExtractionBufferSize, entries);
     // Entries begun ahead of a stop end at their next block and are told, so
     // that the folder holds no file the user was not told of.
-    const auto stop = [&](std::size_t next) {
-        for (const ExtractionOutcome& outcome : extraction.FinishBegun()) report(next++, outcome);
-        return false;
+    const auto finishBegun = [&](std::size_t next) {
+        for (const ExtractionOutcome& outcome : extraction.FinishBegun())
+            ReportEntry(entries[next++], outcome, folder, notRecovered);
+        return next;
     };
     for (std::size_t j = 0; j < count; ++j) {
-        if (!control_.CheckPoint()) return stop(j);
-        if (current) {
-            const int percent = EntryProgress(j, count, base, j + 1 == count);
-            SetCurrent(percent);
-            SetOverall(percent);
+        if (!control_.CheckPoint()) {
+            finishBegun(j);
+            return false;
         }
+        if (current) ShowEntryProgress(j, count, base, j + 1 == count);
         const ExtractionOutcome outcome = extraction.Extract(entries[j]);
-        report(j, outcome);
+        ReportEntry(entries[j], outcome, folder, notRecovered);
         // Stopped inside, the last entry too: the save ends here.
-        if (outcome.kind == ExtractionOutcome::Kind::Stopped) return stop(j + 1);
-        if (!current) {
-            const int percent = EntryProgress(j + 1, count, base, j + 1 == count);
-            if (OverallMirrorsCurrent()) SetOverall(percent);
-            SetCurrent(percent);
+        if (outcome.kind == ExtractionOutcome::Kind::Stopped) {
+            finishBegun(j + 1);
+            return false;
         }
+        if (!current) ShowEntryProgress(j + 1, count, base, j + 1 == count);
         if (outcome.destinationFull) {
-            // Every entry left would fail as this one did: one message, and
-            // each is told as not written rather than tried.
-            AppendLog("\r\n");
-            AppendLog("Destination full, the entries left are not written :      ");
-            AppendLog(outcome.detail);
-            std::size_t position = j + 1;
-            for (const ExtractionOutcome& begun : extraction.FinishBegun()) {
-                report(position++, begun);
-            }
-            ExtractionOutcome notWritten;
-            notWritten.kind = ExtractionOutcome::Kind::NotWritten;
-            notWritten.detail = outcome.detail;
-            for (; position < count; ++position) report(position, notWritten);
+            const std::size_t position = finishBegun(j + 1);
+            ReportNotWritten(std::span(entries).subspan(position), outcome.detail, folder,
+                             notRecovered);
             break;
         }
     }
     return true;
+}
+
+bool SaveWorker::SaveRepairedEntries(NotRecovered& notRecovered) {
+    RepairedArchive& repaired = *repaired_;
+    const std::filesystem::path& path = repaired.Path();
+    const int base = current_;
+    const std::vector<std::size_t> entries = SelectedEntries();
+    const std::size_t count = entries.size();
+    const bool current = request_.mode == SaveMode::Current;
+    bool stopped = false;
+    for (std::size_t j = 0; j < count && !stopped; ++j) {
+        stopped = !control_.CheckPoint();
+        if (stopped) break;
+        if (current) ShowEntryProgress(j, count, base, j + 1 == count);
+        archive_.WriteRepairedEntry(entries[j], repaired, kExtractionBufferSize,
+                                    request_.includeDamaged);
+        const ExtractionOutcome& outcome = archive_.LastOutcome();
+        ReportEntry(entries[j], outcome, path, notRecovered);
+        stopped = outcome.kind == ExtractionOutcome::Kind::Stopped;
+        if (!current) ShowEntryProgress(j + 1, count, base, j + 1 == count);
+        if (outcome.destinationFull) {
+            ReportNotWritten(std::span(entries).subspan(j + 1), outcome.detail, path,
+                             notRecovered);
+            break;
+        }
+    }
+    // A stopped save keeps what it wrote, as files do: the entries written
+    // so far make a whole archive.
+    if (repaired.EntryCount() == 0) return !stopped;
+    try {
+        repaired.Finish(archive_.ArchiveComment());
+    } catch (const platform::FileError& error) {
+        repairedError_ = error.what();
+    }
+    return !stopped;
 }
 
 void SaveWorker::ReportUnrecovered(NotRecovered& notRecovered) {

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,10 @@ class SaveWorker {
     // Makes the archive's own folder and saves into it; an archive that
     // cannot have one is logged, told to the host and passed over.
     Outcome SaveIntoNewFolder(const std::filesystem::path& archivePath);
+    // Makes the archive's repaired archive and writes its entries into it;
+    // one that cannot be made, or would hold no entry, is logged, told to the
+    // host and not written.
+    Outcome SaveIntoRepairedArchive(const std::filesystem::path& archivePath);
     // The folder the request names for the archive, made when it is new;
     // empty when nothing is written.
     std::filesystem::path MakeArchiveFolder(const std::filesystem::path& archivePath);
@@ -75,9 +80,23 @@ class SaveWorker {
     // Writes the entries of the open archive, one ahead on a second thread
     // where that pays; false when stopped.
     bool SaveEntries(const std::filesystem::path& folder, NotRecovered& notRecovered);
+    // Writes the entries of the open archive into repaired_ and finishes it,
+    // also when stopped (with the entries written so far); false when stopped.
+    bool SaveRepairedEntries(NotRecovered& notRecovered);
+    // Tells and logs what became of entry index, one of the selected entries.
+    void ReportEntry(std::size_t index, const ExtractionOutcome& outcome,
+                     const std::filesystem::path& folder, NotRecovered& notRecovered);
+    // Moves the bars once `done` of `count` entries are written, the open
+    // having left them at base; only the last entry may reach 100.
+    void ShowEntryProgress(std::size_t done, std::size_t count, int base, bool lastEntry);
+    // Tells the entries left after a full destination as not written, with why.
+    void ReportNotWritten(std::span<const std::size_t> entries, const std::string& why,
+                          const std::filesystem::path& folder, NotRecovered& notRecovered);
     // Tells the entries the open knew of but could not read, after those written.
     void ReportUnrecovered(NotRecovered& notRecovered);
     void LogSkipped(const std::filesystem::path& archivePath);
+    // Logs why the archive shown last is not saved and tells the host.
+    void LogNotSaved(const std::string& why);
     // Whether the overall bar follows the current one within an archive.
     bool OverallMirrorsCurrent() const { return mirrorsCurrent_; }
     // The bars are set only when they change; the open reports every 100
@@ -96,6 +115,10 @@ class SaveWorker {
     SaveRequest request_;
     CZipArchive& archive_;
     Clock clock_;
+    // The repaired archive being written, during SaveIntoRepairedArchive.
+    RepairedArchive* repaired_ = nullptr;
+    // Why it could not be finished; empty when it was, or is not yet.
+    std::string repairedError_;
     bool mirrorsCurrent_;
     ScanPercent scanPercent_;
     int current_ = -1;  // the bars as last sent; -1 before the first

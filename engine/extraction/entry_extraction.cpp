@@ -32,10 +32,6 @@ std::string PartialName(const std::string& name) {
     return name.substr(0, kNameMax - suffix.size() - kNumberRoom) + suffix;
 }
 
-// Ends an entry before its data does (a limit of its output, a stop request);
-// the outcome is set already.
-struct EntryEndsEarly {};
-
 // Salvage may search an entry of gigabytes for blocks before it writes a
 // byte: its every read and write is a check point, as every block of a plain
 // decoding is. stopIfAsked raises when the run is to pause no longer but end.
@@ -339,6 +335,7 @@ void CZipArchive::StopIfAsked() {
 
 void CZipArchive::RestartEntryData(OutputSink& output) {
     output.Truncate();
+    if (copyTo_) copyTo_->RestartData();
     storage_.Seek(static_cast<std::int64_t>(info_.extent.dataStart), CBigFile::Origin::Begin);
     DecompressFailed = false;
     outcome_.bytesWritten = 0;
@@ -441,6 +438,7 @@ std::size_t CZipArchive::ReadEntryData(std::uint8_t* buffer, std::size_t size) {
             }
             // The archive ends inside the data: the decoder still gives what it
             // holds of the bytes read, so it goes on without more input.
+            if (copyTo_) copyTo_->WriteData({info_.input.Data(), got});
             info_.dataCut = got < request;
             info_.compressedLeft = info_.dataCut ? 0 : info_.compressedLeft - request;
             info_.pending = {info_.input.Data(), got};

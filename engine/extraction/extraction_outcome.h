@@ -47,6 +47,8 @@ struct ExtractionOutcome {
     // For ReadError: the stretches of the archive file that could not be read.
     std::vector<ByteRange> unreadable;
     std::filesystem::path outputPath;  // empty when nothing was created
+    // Written as an entry of a repaired archive (WriteRepairedEntry).
+    bool inRepairedArchive = false;
     // The destination had no room left (no space or no inode) for this entry:
     // the entries after it would fail the same way.
     bool destinationFull = false;

@@ -5,6 +5,7 @@ namespace kelvaro {
 void OutputSink::Write(const void* buffer, std::size_t n) {
     if (Discards()) {
         counted_ += n;
+        if (consumer_) consumer_->Consume({static_cast<const std::uint8_t*>(buffer), n});
         return;
     }
     file_.Write(buffer, n);
@@ -12,6 +13,7 @@ void OutputSink::Write(const void* buffer, std::size_t n) {
 
 void OutputSink::Truncate() {
     counted_ = 0;
+    if (consumer_) consumer_->Restart();
     if (!Discards()) file_.Truncate();
 }
 
@@ -20,6 +22,7 @@ std::uint64_t OutputSink::Length() const {
 }
 
 std::optional<platform::File::Space> OutputSink::FileSystemSpace() const noexcept {
+    if (room_) return room_->FileSystemSpace();
     if (Discards()) return std::nullopt;
     return file_.FileSystemSpace();
 }

@@ -5,10 +5,20 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <span>
 
 #include "platform/file.h"
 
 namespace kelvaro {
+
+// Takes an entry's decoded bytes in place of a file.
+class ByteConsumer {
+  public:
+    virtual ~ByteConsumer() = default;
+    virtual void Consume(std::span<const std::uint8_t> bytes) = 0;
+    // Forgets every byte taken, for a new start of the entry's data.
+    virtual void Restart() = 0;
+};
 
 // Where the decoded bytes of one entry go: the file being written or, when
 // the archive is only tested, nowhere. Extraction decodes, limits and checks
@@ -19,6 +29,11 @@ class OutputSink {
     // Writes nothing.
     OutputSink() = default;
     explicit OutputSink(platform::File file) : file_(std::move(file)), discards_(false) {}
+    // Writes no file of its own: hands the bytes to consumer, when there is
+    // one, and limits them by the room left beside room, the file they end
+    // up in (whose path write errors name).
+    OutputSink(ByteConsumer* consumer, const platform::File& room)
+        : consumer_(consumer), room_(&room) {}
 
     void Write(const void* buffer, std::size_t n);
     // Empties the output, so that the entry can be decoded again from its start.
@@ -31,7 +46,9 @@ class OutputSink {
     void TryLockExclusive();
     void Close() noexcept;
     // The file's path; empty when nothing is written.
-    const std::filesystem::path& Path() const noexcept { return file_.Path(); }
+    const std::filesystem::path& Path() const noexcept {
+        return room_ ? room_->Path() : file_.Path();
+    }
 
   private:
     bool Discards() const noexcept { return discards_; }
@@ -39,6 +56,8 @@ class OutputSink {
     platform::File file_;
     bool discards_ = true;
     std::uint64_t counted_ = 0;
+    ByteConsumer* consumer_ = nullptr;
+    const platform::File* room_ = nullptr;
 };
 
 }  // namespace kelvaro

@@ -18,6 +18,7 @@
 #include "engine/extraction/output_limits.h"
 #include "engine/extraction/output_names.h"
 #include "engine/extraction/output_sink.h"
+#include "engine/extraction/repaired_archive.h"
 #include "engine/records/entry_name_decoder.h"
 #include "engine/records/file_header.h"
 #include "engine/records/zip_exception.h"
@@ -131,6 +132,21 @@ public:
     // its outcome recorded) or a decoder that cannot start.
     bool ExtractEntry(std::size_t index, const std::filesystem::path& destinationFolder,
                       std::size_t bufferSize);
+    // Adds the entry to archive, the repaired archive being written, and
+    // records what became of it (LastOutcome; inRepairedArchive tells whether
+    // it was kept). A verified entry keeps its compressed bytes, copied while
+    // they are decoded and checked; headers are written anew from what the
+    // open knows. Encrypted entries and unknown methods are copied unchecked
+    // when the end of their data is known (detail "copied unverified").
+    // Other entries are dropped again, or, with includeDamaged, what decodes
+    // of them is stored anew under the CRC-32 of those bytes. Check points,
+    // limits, salvage and the tested outcome are those of ExtractEntry. Never
+    // raises: a write error ends the entry as WriteFailed, the archive cut
+    // back to where the entry began.
+    void WriteRepairedEntry(std::size_t index, RepairedArchive& archive, std::size_t bufferSize,
+                            bool includeDamaged);
+    // The comment of the archive's end record, when the open found one.
+    std::string ArchiveComment();
     // What the last ExtractEntry did, also when it raised.
     const ExtractionOutcome& LastOutcome() const noexcept { return outcome_; }
     // What a single entry's decoder may allocate.
@@ -187,6 +203,10 @@ public:
     bool DecompressFailed = false;
 
 private:
+    // Ends an entry before its data does (a limit of its output, a stop
+    // request); the outcome is set already.
+    struct EntryEndsEarly {};
+
     bool OpenEntry(std::size_t index);
     std::size_t ReadEntryData(std::uint8_t* buffer, std::size_t size);
     // Sets the file's time, closes it and ends the entry (checking its data
@@ -275,6 +295,20 @@ private:
         std::size_t index;  // of its entry
     };
     std::optional<PendingOutput> pending_;
+    // The repaired archive the compressed bytes read are copied into, while
+    // WriteRepairedEntry checks an entry.
+    RepairedArchive* copyTo_ = nullptr;
+    // The three ways an entry goes into a repaired archive (WriteRepairedEntry):
+    // its compressed bytes copied and checked, copied unchecked, or what
+    // decodes of it stored anew. The entry is open; each ends it.
+    void CopyChecked(const CFileHeader& entry, RepairedArchive& archive,
+                     RepairedEntryHeader header, std::size_t bufferSize);
+    void CopyUnchecked(RepairedArchive& archive, RepairedEntryHeader header,
+                       std::size_t bufferSize);
+    void StoreAnew(const CFileHeader& entry, RepairedArchive& archive,
+                   RepairedEntryHeader header, std::size_t bufferSize);
+    // The local header's name and extra fields of the open entry.
+    std::string LocalHeaderTail();
     // Shared with a copy made by OpenCopyOf, which writes into the same folders.
     std::shared_ptr<OutputNames> outputNames_ = std::make_shared<OutputNames>();
 };

@@ -65,7 +65,11 @@ TEST_F(MainWindowTest, BrowseAppendsInOrderAndSkipsListedMissingAndEmptyPaths) {
     EXPECT_TRUE(Enabled(*window, 1002));
     const OpenFilesRequest request = prompts.FileRequests().front();
     EXPECT_EQ(request.title, " Open Zip files");
-    EXPECT_EQ(request.filter, "zip (*.zip)");
+    // ZIP archives first; the documents and packages that are ZIP files second.
+    EXPECT_EQ(request.filter.split(";;"),
+              QStringList({"zip (*.zip)",
+                           "ZIP-based documents (*.docx *.xlsx *.pptx *.odt *.ods *.odp *.epub "
+                           "*.jar *.apk *.xpi *.cbz)"}));
     EXPECT_TRUE(request.multipleFiles);
     EXPECT_EQ(request.owner, window.get());
 }

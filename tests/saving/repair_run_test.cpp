@@ -16,6 +16,7 @@
 #include "saving/view_log_dialog.h"
 #include "tests/saving/support/damaged_archive.h"
 #include "tests/saving/support/repair_run_fixture.h"
+#include "tests/support/zip_checkers.h"
 
 namespace kelvaro::test {
 namespace {
@@ -40,6 +41,19 @@ ButtonStates PreviewButtons() {
 std::ostream& operator<<(std::ostream& out, const ButtonStates& s) {
     return out << "BackFile " << s.backFile << ", NextFile " << s.nextFile << ", SaveCurrentFile "
                << s.saveCurrentFile << ", SaveAll " << s.saveAll << ", Back " << s.back;
+}
+
+// The names of the entries of the ZIP file at path, "/" separators.
+std::vector<std::string> EntryNames(const fs::path& path) {
+    CZipArchive archive;
+    archive.OpenArchive(path, 0, 1, 0);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < archive.EntryCount(); ++i) {
+        CFileHeader entry;
+        archive.GetEntryInfo(i, entry);
+        names.push_back(entry.fileName);
+    }
+    return names;
 }
 
 std::vector<std::string> ListedNames() {
@@ -176,6 +190,40 @@ TEST_F(RepairRunTest, TheCompletionCountsTheFilesNotRecoveredWholeAndTheLogNames
     EXPECT_GT(cutLine, crcLines) << shown;
     EXPECT_EQ(shown.find("good.txt ("), std::string::npos) << "nothing for a verified entry";
     EXPECT_EQ(shown.find("first.txt ("), std::string::npos) << "nothing for a verified entry";
+}
+
+// Save Repaired Archive writes the archive shown as a new ZIP file of its
+// whole entries, in the folder chosen as for Save All, through the file
+// saving dialog and the completion; the log names the archive written.
+TEST_F(RepairRunTest, SaveRepairedArchiveWritesTheWholeEntriesIntoANewZipFile) {
+    const fs::path docx = files_.Write("report.docx", ArchiveWithCrcMismatch());
+    const fs::path out = Destination("out");
+    StartRun({docx});
+    prompts_.ExpectFolder(QString::fromStdString(out.native()));
+    QString message;
+    CompleteThroughOpenFolder(driver_, message);
+    driver_.Then("analysed", PreviewIdle, [] {
+        QAction* command = CurrentPreview()->MenuBar().findChild<QAction*>("32793");
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->text(), "Save &Repaired Archive...");
+        EXPECT_TRUE(command->isEnabled());
+        command->trigger();
+    });
+    driver_.RunRepair();
+
+    EXPECT_TRUE(ApplicationEnding());
+    const fs::path repaired = out / "report (repaired).docx";
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), {}), 1) << "the archive alone";
+    EXPECT_EQ(ZipCheckerFailures(repaired), "");
+    EXPECT_EQ(EntryNames(repaired), (std::vector<std::string>{"good.txt"}));
+    EXPECT_EQ(message,
+              "Saving completed: 2 of 3 files not recovered whole. See the activity log.");
+    const std::string log = Log();
+    EXPECT_NE(log.find("Destination Files Path :\r\n________________________\r\n\r\n\r\n" +
+                       repaired.native()),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Not recovered whole :      crc.txt (CRC mismatch)"), std::string::npos);
 }
 
 TEST_F(RepairRunTest, ThreeArchivesAreWalkedThroughSavedOneByOneAndThenAll) {
