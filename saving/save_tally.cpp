@@ -5,6 +5,10 @@ namespace kelvaro {
 void SaveTally::CountEntry(const ExtractionOutcome& outcome) {
     ++entries_;
     if (!outcome.IsVerified()) ++notRecoveredWhole_;
+    if (outcome.kind == ExtractionOutcome::Kind::Salvaged) {
+        ++salvaged_;
+        placeholders_ += outcome.placeholders;
+    }
 }
 
 void SaveTally::CountFolder(const std::filesystem::path& folder) {
@@ -23,6 +27,13 @@ std::string SaveTally::CompletionMessage() const {
     if (notRecoveredWhole_ > 0) {
         what = std::to_string(notRecoveredWhole_) + " of " + std::to_string(entries_) + " file" +
                (entries_ == 1 ? "" : "s") + " not recovered whole";
+    }
+    // A salvaged file looks whole; its placeholders are what the user must
+    // not take for the original's bytes.
+    if (salvaged_ > 0) {
+        what += ", " + std::to_string(salvaged_) + " salvaged with " +
+                std::to_string(placeholders_) + " placeholder byte" +
+                (placeholders_ == 1 ? "" : "s");
     }
     if (archivesNotSaved_ > 0) {
         if (!what.empty()) what += ", ";

@@ -18,6 +18,8 @@ constexpr unsigned kImplausibleRun = 64;
 // above bit 40, and a longest match never joins a run.
 constexpr std::uint64_t kMatchKey = std::uint64_t{1} << 40;
 constexpr std::uint64_t kNoRun = UINT64_MAX;
+// How many bytes before a run its stretch of one byte value is looked for.
+constexpr std::uint64_t kStretchLookBack = 64;
 // Matches left short in a stream that otherwise extends every match as far as
 // it goes: as many as a few flipped bits make.
 constexpr unsigned kFewShortMatches = 4;
@@ -333,16 +335,19 @@ void DeflateWalker::MarkTrustedBeforeError(WalkResult& result) {
     result.searchFromBit = result.trustedBit + 1;
 }
 
-void DeflateWalker::MarkTrustedBeforeRun(WalkResult& result) const {
+void DeflateWalker::MarkTrustedBeforeRun(WalkResult& result) {
     const std::uint64_t runStartBit = recent_[runStartSymbol_ & (recent_.size() - 1)].bit;
     result.trustedBit = startBit_;
     result.trustedOutput = 0;
-    // The latest symbol that began far enough before the run to have read
-    // none of its bits; the ring still holds the symbols just before the run.
+    // The symbols that ended by firstDamagedBit read none of the damage's bits.
+    const std::uint64_t firstDamagedBit =
+        RunStretchStart(runStartBit)
+            .value_or(runStartBit - std::min(runStartBit, MostSymbolBits(variant_)));
+    // The ring still holds the symbols just before the run.
     const std::uint64_t oldest = symbols_ >= recent_.size() ? symbols_ - recent_.size() + 1 : 0;
-    for (std::uint64_t symbol = runStartSymbol_; symbol-- > oldest;) {
+    for (std::uint64_t symbol = runStartSymbol_ + 1; symbol-- > oldest;) {
         const SymbolStart& start = recent_[symbol & (recent_.size() - 1)];
-        if (start.bit + MostSymbolBits(variant_) <= runStartBit) {
+        if (start.bit <= firstDamagedBit && start.bit >= startBit_) {
             result.trustedBit = start.bit;
             result.trustedOutput = start.output;
             break;
@@ -350,6 +355,32 @@ void DeflateWalker::MarkTrustedBeforeRun(WalkResult& result) const {
     }
     result.searchFromBit = std::max(runStartBit, startBit_ + 1);
     result.runStartBit = runStartBit;
+}
+
+std::optional<std::uint64_t> DeflateWalker::RunStretchStart(std::uint64_t runStartBit) {
+    const std::uint64_t endBit = reader_.Position();
+    const std::uint64_t firstWhole = runStartBit / 8 + 1;
+    const std::uint64_t lastWhole = std::min(endBit, reader_.TotalBits()) / 8;
+    if (lastWhole <= firstWhole) return std::nullopt;
+    const auto byteAt = [this](std::uint64_t byte) {
+        reader_.Seek(byte * 8);
+        return reader_.Take(8);
+    };
+    const std::uint32_t value = byteAt(firstWhole);
+    bool constant = true;
+    for (std::uint64_t byte = firstWhole + 1; byte < lastWhole && constant; ++byte) {
+        constant = byteAt(byte) == value;
+    }
+    // The stretch begins within a symbol or so of the run, unless the bytes
+    // before it held that value already; then where it begins is unknown,
+    // and looking further would cost the block search dearly on such data.
+    const std::uint64_t earliest =
+        std::max(startBit_ / 8, firstWhole - std::min(firstWhole, kStretchLookBack));
+    std::uint64_t first = firstWhole;
+    while (constant && first > earliest && byteAt(first - 1) == value) --first;
+    reader_.Seek(endBit);
+    if (!constant || (first == earliest && first != startBit_ / 8)) return std::nullopt;
+    return first * 8;
 }
 
 }  // namespace kelvaro

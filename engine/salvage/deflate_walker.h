@@ -140,7 +140,13 @@ class DeflateWalker {
     bool ReadDynamicHeader();
     BlockEnd DecodeSymbols(const HuffmanTable& literals, const HuffmanTable& distances);
     BlockEnd SkipStored();
-    void MarkTrustedBeforeRun(WalkResult& result) const;
+    void MarkTrustedBeforeRun(WalkResult& result);
+    // Where the stretch of one byte value that the run was decoded from
+    // begins in the data, when the run's symbols lie inside such a stretch: a
+    // zeroed or overwritten stretch begins there at the earliest, and
+    // every symbol that ended before it is the original's. Nothing when the
+    // run came from other bits.
+    std::optional<std::uint64_t> RunStretchStart(std::uint64_t runStartBit);
     void MarkTrustedBeforeError(WalkResult& result);
     void Confirm(std::uint64_t bit, const HuffmanTable* literals, const HuffmanTable* distances);
     void Produce(std::uint8_t byte);

@@ -101,16 +101,20 @@ class Planner {
             AddDecoded(startBit, walk.trustedBit, walk.trustedOutput);
             plan_.damageFound = true;
             const std::optional<std::uint64_t> next = FindNextBlock(walk.searchFromBit);
-            const std::optional<BlockTail> tail =
-                next ? walker_.FindBlockTail(walk, *next) : std::nullopt;
-            const std::uint64_t damageEnd =
-                tail ? tail->syncBit : next.value_or(reader_.TotalBits());
+            if (!next) {
+                plan_.pieces.push_back(
+                    {SalvagePiece::Kind::Damaged, walk.trustedBit, reader_.TotalBits(), 0, false});
+                return std::move(plan_);
+            }
+            // Without a sound end of the damaged block, the damage runs up to
+            // the next block and nothing of its own end is kept.
+            const BlockTail tail =
+                walker_.FindBlockTail(walk, *next).value_or(BlockTail{.syncBit = *next});
             plan_.pieces.push_back(
-                {SalvagePiece::Kind::Damaged, walk.trustedBit, damageEnd, 0, false});
-            if (!next) return std::move(plan_);
-            if (tail && tail->length > 0) {
-                plan_.pieces.push_back({SalvagePiece::Kind::Decoded, tail->syncBit, tail->endBit,
-                                        tail->length, true, tail->blockBit, tail->headerEnd});
+                {SalvagePiece::Kind::Damaged, walk.trustedBit, tail.syncBit, 0, false});
+            if (tail.length > 0) {
+                plan_.pieces.push_back({SalvagePiece::Kind::Decoded, tail.syncBit, tail.endBit,
+                                        tail.length, true, tail.blockBit, tail.headerEnd});
             }
             startBit = *next;
             walk = walker_.Walk(startBit, WalkSettings{.dataCut = clues.dataCut});

@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSaveAll = 1016, kCompletionOk = 1026;
+constexpr int kSaveAll = 1016, kCompletionMessage = 1024, kCompletionOk = 1026;
 
 class SalvageSaveTest : public RepairRunFixture {
   protected:
@@ -29,12 +29,13 @@ class SalvageSaveTest : public RepairRunFixture {
     }
 
     // Saves every entry of the archive from the preview and returns the text
-    // written for it.
+    // written for it; completion_ receives what the completion dialog says.
     std::string SaveAll(const fs::path& archive) {
         const fs::path out = Destination("out");
         StartRun({archive});
         prompts_.ExpectFolder(QString::fromStdString(out.native()));
-        driver_.OnShown<CViewLog>([](CViewLog& completion) {
+        driver_.OnShown<CViewLog>([this](CViewLog& completion) {
+            completion_ = ControlText(completion, kCompletionMessage);
             QMetaObject::invokeMethod(
                 &completion, [&completion] { Button(completion, kCompletionOk)->click(); },
                 Qt::QueuedConnection);
@@ -49,9 +50,11 @@ class SalvageSaveTest : public RepairRunFixture {
     }
 
     const std::string original_ = WordLines(600000, 5);
+    QString completion_;
 };
 
-TEST_F(SalvageSaveTest, WithSalvageOnTheEntryIsSavedWholeWithPlaceholdersAndLoggedAsSalvaged) {
+TEST_F(SalvageSaveTest,
+       WithSalvageOnTheEntryIsSavedWholeWithPlaceholdersLoggedAndToldAtCompletion) {
     SwitchSalvage(true);
     const std::string saved = SaveAll(DamagedArchive());
 
@@ -66,6 +69,10 @@ TEST_F(SalvageSaveTest, WithSalvageOnTheEntryIsSavedWholeWithPlaceholdersAndLogg
                          " placeholder bytes"),
               std::string::npos)
         << Log();
+    EXPECT_EQ(completion_.toStdString(),
+              "Saving completed: 1 of 1 file not recovered whole, 1 salvaged with " +
+                  std::to_string(comparison.placeholders) +
+                  " placeholder bytes. See the activity log.");
 }
 
 // Without salvage the file is what zlib makes of the damaged data: right up to
@@ -83,6 +90,8 @@ TEST_F(SalvageSaveTest, WithSalvageOffTheEntryIsWrittenAsItDecodesAndLoggedCrcMi
     EXPECT_EQ(saved.find('?'), std::string::npos);
     EXPECT_NE(Log().find("\r\nNot recovered whole :      text.txt (CRC mismatch)"), std::string::npos)
         << Log();
+    EXPECT_EQ(completion_.toStdString(),
+              "Saving completed: 1 of 1 file not recovered whole. See the activity log.");
 }
 
 }  // namespace

@@ -11,6 +11,9 @@ using Kind = ExtractionOutcome::Kind;
 ExtractionOutcome Outcome(Kind kind) {
     ExtractionOutcome outcome;
     outcome.kind = kind;
+    // A salvaged entry here always holds placeholders, so that a count of
+    // them is told apart from a count of entries.
+    if (kind == Kind::Salvaged) outcome.placeholders = 700;
     return outcome;
 }
 
@@ -25,7 +28,11 @@ TEST(SaveTally, TellsSuccessOnlyWhenEveryEntryVerifiedAndEveryArchiveWasSaved) {
         {{Kind::Verified, Kind::CrcMismatch, Kind::Stopped}, 0,
          "Saving completed: 2 of 3 files not recovered whole. See the activity log."},
         {{Kind::Salvaged}, 0,
-         "Saving completed: 1 of 1 file not recovered whole. See the activity log."},
+         "Saving completed: 1 of 1 file not recovered whole, 1 salvaged with 700 placeholder "
+         "bytes. See the activity log."},
+        {{Kind::Salvaged, Kind::Verified, Kind::CrcMismatch, Kind::Salvaged}, 0,
+         "Saving completed: 3 of 4 files not recovered whole, 2 salvaged with 1400 placeholder "
+         "bytes. See the activity log."},
         {{Kind::Verified}, 1, "Saving completed: 1 archive not saved. See the activity log."},
         {{Kind::NotFound}, 2,
          "Saving completed: 1 of 1 file not recovered whole, 2 archives not saved. See the "

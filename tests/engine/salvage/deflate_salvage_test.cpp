@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/salvage_corpus.h"
 #include "tests/support/zip_writer.h"
 
 namespace kelvaro {
@@ -206,8 +207,16 @@ INSTANTIATE_TEST_SUITE_P(Entries, SalvageOfDamage, ::testing::ValuesIn(AllDamage
 TEST(Salvage, TextAfterHoleInsideBlockIsAlmostAllRecovered) {
     const std::string original = MakeContent(Content::Text, 1536 * 1024, 6);
     Bytes compressed = DeflateParts({{original, 6}});
-    Apply(Damage::Zero4K, compressed, compressed.size() * 7 / 10);
+    const std::size_t hole = compressed.size() * 7 / 10;
+    ASSERT_NE(compressed[hole - 1], 0);  // the zeros begin exactly at the hole
+    const Bytes beforeHole(compressed.begin(),
+                           compressed.begin() + static_cast<std::ptrdiff_t>(hole));
+    Apply(Damage::Zero4K, compressed, hole);
     const Salvaged result = Salvage(compressed, original.size());
+    // The stretch of zeros shows where the damage begins: every symbol that
+    // ended before it is kept, as many bytes as zlib makes of the data cut there.
+    EXPECT_EQ(result.report.decodedBeforeDamage,
+              test::PlainDecode(beforeHole, original.size()).size());
     ASSERT_TRUE(result.report.positionsKnown);
     EXPECT_EQ(WrongBytes(result.output, original), 0u);
     ASSERT_EQ(result.report.damagedRanges.size(), 1u);

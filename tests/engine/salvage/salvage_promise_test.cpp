@@ -36,6 +36,18 @@ std::size_t CommonStart(const Bytes& a, const Bytes& b) {
         a.begin());
 }
 
+// What zlib alone decodes soundly: the bytes it makes from the stream cut
+// before its first damaged byte, which no damage can have touched. (Bytes it
+// decodes from damage and that equal the original's by chance are not sound;
+// a symbol that ends inside the first damaged byte, before its first changed
+// bit, is left out.)
+std::size_t PlainSoundStart(const Bytes& compressed, const Bytes& damaged, const Bytes& original) {
+    const std::size_t firstDamaged = CommonStart(compressed, damaged);
+    const Bytes undamaged(compressed.begin(),
+                          compressed.begin() + static_cast<std::ptrdiff_t>(firstDamaged));
+    return CommonStart(test::PlainDecode(undamaged, original.size() + 1), original);
+}
+
 struct Judged {
     std::size_t wrong = 0;  // bytes neither placeholders nor the original's
     std::size_t right = 0;
@@ -132,14 +144,23 @@ void SalvageDamagedStreams(test::Encoder encoder, Tally& tally) {
                 if (!report.damageFound) continue;
                 ++tally.salvaged;
                 const Judged judged = Judge(sink.data, report, original);
-                tally.worseThanPlain += judged.right < CommonStart(plain, original);
+                const auto describe = [&] {
+                    std::cout << test::EncoderName(encoder) << ", " << test::ContentName(content)
+                              << ", level " << level << ", " << test::DamageName(damage.kind)
+                              << " over " << damage.length << " bytes at " << damage.offset
+                              << " of " << compressed.size() << ", seed " << damage.seed << '\n';
+                };
+                const std::size_t plainSound = PlainSoundStart(compressed, damaged, original);
+                if (judged.right < plainSound) {
+                    ++tally.worseThanPlain;
+                    std::cout << judged.right << " right bytes (" << report.decodedBeforeDamage
+                              << " before the damage), zlib alone " << plainSound << ": ";
+                    describe();
+                }
                 if (judged.wrong == 0) continue;
                 ++tally.broken[kind];
-                std::cout << judged.wrong << " wrong bytes: " << test::EncoderName(encoder) << ", "
-                          << test::ContentName(content) << ", level " << level << ", "
-                          << test::DamageName(damage.kind) << " over " << damage.length
-                          << " bytes at " << damage.offset << " of " << compressed.size()
-                          << ", seed " << damage.seed << '\n';
+                std::cout << judged.wrong << " wrong bytes: ";
+                describe();
             }
         }
     }
@@ -155,7 +176,7 @@ TEST(SalvagePromise, NoWrongByteOutsidePlaceholders) {
         if (test::EncoderAvailable(encoder)) SalvageDamagedStreams(encoder, tally);
     }
     std::cout << tally.salvaged << " salvaged, " << tally.worseThanPlain
-              << " with fewer right bytes than zlib alone";
+              << " with fewer right bytes than zlib alone's sound start (none wanted)";
     for (const test::DamageKind kind :
          {test::DamageKind::Zeros, test::DamageKind::RandomBytes, test::DamageKind::BitFlips}) {
         const auto k = static_cast<std::size_t>(kind);
@@ -174,6 +195,14 @@ TEST(SalvagePromise, NoWrongByteOutsidePlaceholders) {
     // leaves no trace in the stream: several flips over a stretch may hide
     // one such behind another that salvage finds. Only the CRC-32 knows.
     EXPECT_LE(tally.broken[flips] * 50, tally.cases[flips]);
+    // Salvage should never keep fewer right bytes than zlib's sound start.
+    // It still does where the margin before the first sign of damage reaches
+    // back past where the damage began, where a stream that decodes cleanly
+    // has a whole block placed as damage by its symbol count, and in 7-Zip's
+    // streams, whose short matches are no sign of damage. The level reached
+    // is held here so that it only gets better.
+    constexpr int kWorseThanPlainReached = 103;
+    EXPECT_LE(tally.worseThanPlain, kWorseThanPlainReached);
 }
 
 }  // namespace

@@ -155,9 +155,11 @@ TEST_F(ArchiveReading, AHeaderCutByTheEndOfTheFileKeepsEveryEarlierEntry) {
 
 TEST_F(ArchiveReading, AFileThatShrinksWhileItIsScannedGivesNoEntriesFromOldBytes) {
     test::ZipWriter writer;
-    for (int i = 0; i < 3000; ++i)
-        writer.Add("f" + std::to_string(i), test::RandomBytes(700, static_cast<std::uint32_t>(i)),
-                   0);
+    for (int i = 0; i < 3000; ++i) {
+        // Appended, not prefixed: GCC 12 at -O3 takes "f" + std::string for an overlapping copy.
+        writer.Add(std::string("f").append(std::to_string(i)),
+                   test::RandomBytes(700, static_cast<std::uint32_t>(i)), 0);
+    }
     const fs::path path = dir_.Write("shrinking.zip", writer.Build());
     constexpr std::uint64_t kShrunk = 100000;
     for (RepairMode mode : kBothModes) {

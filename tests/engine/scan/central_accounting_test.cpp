@@ -126,7 +126,8 @@ TEST_F(CentralSizes, StreamedEntriesWithoutDescriptorsAreCheckedAgainstTheirCent
     test::ZipWriter writer;
     for (int i = 0; i < 8; ++i) {
         test::Entry entry;
-        entry.name = "s" + std::to_string(i) + ".txt";
+        // Appended, not prefixed: GCC 12 at -O3 takes "s" + std::string for an overlapping copy.
+        entry.name = std::string("s").append(std::to_string(i)).append(".txt");
         entry.data =
             test::RandomBytes(200 + 50 * static_cast<std::size_t>(i), 9) + std::string(300, 'x');
         entry.method = i % 2 ? 0 : 8;
