@@ -8,6 +8,7 @@
 #include "analysis/open_with_progress.h"
 #include "analysis/run_state.h"
 #include "analysis/signature_scan.h"
+#include "engine/storage/joined_file.h"
 #include "engine/records/zip_format.h"
 #include "platform/filesystem.h"
 #include "resources/fixed_texts.h"
@@ -76,10 +77,10 @@ int AnalysisWorker::Run() {
 // that only reads must not change its input.
 AnalysisWorker::Outcome AnalysisWorker::Analyse(const std::filesystem::path& path) {
     if (!platform::Exists(path)) return Outcome::Finished;
-    platform::File file;
+    JoinedFile file;
     std::uint64_t length = 0;
     try {
-        file = platform::File::OpenForReading(path);
+        file = JoinedFile::OpenForReading(path);
         // Another process holding an exclusive lock is using the archive.
         if (!file.TryLockExclusive()) file.Close();
         if (file.IsOpen()) length = file.Length();

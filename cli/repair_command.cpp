@@ -51,7 +51,7 @@ ArchiveCheck Check(const fs::path& archive) {
     if (!fs::is_regular_file(status)) return {"not a regular file", false};
     std::uint64_t length = 0;
     try {
-        length = platform::File::OpenForReading(archive).Length();
+        length = JoinedFile::OpenForReading(archive).Length();
     } catch (const platform::FileError& failure) {
         return {std::strerror(failure.ErrorNumber()), true};
     }
