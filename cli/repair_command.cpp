@@ -16,6 +16,7 @@
 #include "cli/stop_signals.h"
 #include "cli/terminal_text.h"
 #include "engine/records/zip_format.h"
+#include "engine/storage/joined_file.h"
 #include "platform/file.h"
 #include "platform/folder.h"
 #include "platform/settings.h"
