@@ -29,6 +29,24 @@ constexpr int kCreepReports = 2000;
 // Lives for the whole run of the program, like the bar it nudges.
 int creepCounter = 0;
 
+// Names the parts of a split set, in the order they are read, after the
+// archive's name.
+void LogParts(const SplitSet& set) {
+    AppendLog("Parts       :      ");
+    const char* separator = "";
+    for (const SetPart& part : set.parts) {
+        AppendLog(separator);
+        AppendLog(part.path.filename().native());
+        if (!part.present) {
+            AppendLog(" (missing)");
+        } else if (part.lacking > 0) {
+            AppendLog(" (cut short, " + std::to_string(part.lacking) + " bytes missing)");
+        }
+        separator = ", ";
+    }
+    AppendLog("\r\n");
+}
+
 }  // namespace
 
 std::string OpenFailureText(int errorNumber) {
@@ -93,6 +111,7 @@ AnalysisWorker::Outcome AnalysisWorker::Analyse(const std::filesystem::path& pat
         host_.Message(kAlreadyOpen, AppTitle, NoticeIcon::Question);
         return Outcome::Finished;
     }
+    if (file.IsSplit()) LogParts(file.Set());
     // A file that cannot hold one local header holds no entry.
     if (length < zip::kLocalHeaderSize) return Outcome::Finished;
 
