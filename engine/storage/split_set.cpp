@@ -174,4 +174,15 @@ SplitSet FindSplitSet(const fs::path& chosen) {
     return SingleFile(chosen);
 }
 
+std::filesystem::path SetName(const std::filesystem::path& chosen) {
+    const SplitSet set = FindSplitSet(chosen);
+    if (set.kind == SplitSet::Kind::Spanned && set.parts.back().present) {
+        return set.parts.back().path;
+    }
+    for (const SetPart& part : set.parts) {
+        if (part.present) return part.path;
+    }
+    return chosen;
+}
+
 }  // namespace kelvaro

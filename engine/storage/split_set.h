@@ -35,4 +35,9 @@ struct SplitSet {
 // name.z01 and a read of its own tail.
 SplitSet FindSplitSet(const std::filesystem::path& chosen);
 
+// The part that stands for the chosen file's set in a list of archives, so
+// that a set is listed once whichever part was chosen: name.zip of a split
+// archive, else the first part present; the chosen file when it is no part.
+std::filesystem::path SetName(const std::filesystem::path& chosen);
+
 }  // namespace kelvaro

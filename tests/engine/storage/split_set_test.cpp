@@ -96,6 +96,19 @@ TEST(SplitSetDiscovery, FindsThePartsBesideTheChosenOneAndTheGapsBetweenThem) {
     }
 }
 
+TEST(SplitSetDiscovery, ASetIsNamedByOnePartWhicheverIsChosen) {
+    test::TempDir dir;
+    for (const char* name : {"a.z01", "a.z02", "a.zip", "b.zip.001", "b.zip.002", "c.zip"}) {
+        dir.Write(name, "");
+    }
+    for (const char* chosen : {"a.z01", "a.z02", "a.zip"})
+        EXPECT_EQ(SetName(dir / chosen), dir / "a.zip");
+    EXPECT_EQ(SetName(dir / "b.zip.002"), dir / "b.zip.001");
+    EXPECT_EQ(SetName(dir / "c.zip"), dir / "c.zip");
+    fs::remove(dir / "a.zip");
+    EXPECT_EQ(SetName(dir / "a.z02"), dir / "a.z01");
+}
+
 TEST(SplitSetDiscovery, TheLastPartAloneCountsThePartsBeforeItFromItsEndRecord) {
     test::TempDir dir;
     const auto parts = test::MakeSplitSet(dir.Path(), SetMaker::ZipSplit);
