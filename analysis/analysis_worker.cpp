@@ -8,6 +8,7 @@
 #include "analysis/open_with_progress.h"
 #include "analysis/run_state.h"
 #include "analysis/signature_scan.h"
+#include "engine/storage/joined_file.h"
 #include "engine/records/zip_format.h"
 #include "platform/filesystem.h"
 #include "resources/fixed_texts.h"
@@ -27,6 +28,24 @@ constexpr int kCreepReports = 2000;
 
 // Lives for the whole run of the program, like the bar it nudges.
 int creepCounter = 0;
+
+// Names the parts of a split set, in the order they are read, after the
+// archive's name.
+void LogParts(const SplitSet& set) {
+    AppendLog("Parts       :      ");
+    const char* separator = "";
+    for (const SetPart& part : set.parts) {
+        AppendLog(separator);
+        AppendLog(part.path.filename().native());
+        if (!part.present) {
+            AppendLog(" (missing)");
+        } else if (part.lacking > 0) {
+            AppendLog(" (cut short, " + std::to_string(part.lacking) + " bytes missing)");
+        }
+        separator = ", ";
+    }
+    AppendLog("\r\n");
+}
 
 }  // namespace
 
@@ -76,10 +95,10 @@ int AnalysisWorker::Run() {
 // that only reads must not change its input.
 AnalysisWorker::Outcome AnalysisWorker::Analyse(const std::filesystem::path& path) {
     if (!platform::Exists(path)) return Outcome::Finished;
-    platform::File file;
+    JoinedFile file;
     std::uint64_t length = 0;
     try {
-        file = platform::File::OpenForReading(path);
+        file = JoinedFile::OpenForReading(path);
         // Another process holding an exclusive lock is using the archive.
         if (!file.TryLockExclusive()) file.Close();
         if (file.IsOpen()) length = file.Length();
@@ -92,6 +111,7 @@ AnalysisWorker::Outcome AnalysisWorker::Analyse(const std::filesystem::path& pat
         host_.Message(kAlreadyOpen, AppTitle, NoticeIcon::Question);
         return Outcome::Finished;
     }
+    if (file.IsSplit()) LogParts(file.Set());
     // A file that cannot hold one local header holds no entry.
     if (length < zip::kLocalHeaderSize) return Outcome::Finished;
 

@@ -6,7 +6,7 @@
 
 #include "engine/records/zip_format.h"
 #include "engine/storage/signature_search.h"
-#include "platform/file.h"
+#include "engine/storage/joined_file.h"
 
 namespace kelvaro {
 
@@ -155,7 +155,7 @@ SignatureScanResult ScanForSignature(const ScanReader& read, std::uint64_t lengt
     return {Kind::NotFound, 0};
 }
 
-ScanReader ReaderOf(const platform::File& file) {
+ScanReader ReaderOf(const JoinedFile& file) {
     return [&file](std::uint64_t position, std::span<std::uint8_t> into) {
         return file.ReadAt(position, into.data(), into.size());
     };

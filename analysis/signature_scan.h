@@ -8,9 +8,7 @@
 
 namespace kelvaro {
 
-namespace platform {
-class File;
-}
+class JoinedFile;
 
 // Reads up to into.size() bytes at position into `into` and returns how many
 // were read: fewer only at the end of the file. Raises platform::FileError when
@@ -62,6 +60,6 @@ SignatureScanResult ScanForSignature(const ScanReader& read, std::uint64_t lengt
                                      std::size_t blockSize = std::size_t{1} << 17);
 
 // Positioned reads of the open file (which must outlive the reader).
-ScanReader ReaderOf(const platform::File& file);
+ScanReader ReaderOf(const JoinedFile& file);
 
 }  // namespace kelvaro

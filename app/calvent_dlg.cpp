@@ -28,6 +28,7 @@
 #include "controls/prompts.h"
 #include "controls/splash_screen_ex.h"
 #include "engine/scan/repair_state.h"
+#include "engine/storage/split_set.h"
 #include "platform/local_time.h"
 #include "platform/settings.h"
 #include "resources/menu_template.h"
@@ -215,7 +216,9 @@ void CCalventDlg::AddNamedArchives(const QStringList& files) {
 
 void CCalventDlg::AddSourceFiles(const QStringList& files) {
     for (const QString& file : files) {
-        const QString path = WithoutDoubledRoot(file);
+        // A part of a split set stands for the whole set.
+        const QString path =
+            QString::fromStdString(SetName(WithoutDoubledRoot(file).toStdString()).string());
         // Gone since it was chosen, already listed, or nothing at all: skipped
         // without a word.
         if (path.isEmpty() || !QFileInfo::exists(path) || sourceFiles_.Contains(path)) continue;

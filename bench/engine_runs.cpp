@@ -94,7 +94,7 @@ ExtractRun TimeExtract(const std::filesystem::path& archive, RepairMode mode,
 }
 
 double TimeEngineSearch(const std::filesystem::path& archive, std::uint64_t& hits) {
-    const platform::File file = platform::File::OpenForReading(archive);
+    const CBigFile file = CBigFile::OpenForReading(archive);
     const Stopwatch watch;
     ScanReader reader(file, archive.string());
     hits = 0;

@@ -1,6 +1,7 @@
 #include "cli/diagnosis.h"
 
 #include "cli/entry_selection.h"
+#include "engine/records/zip_format.h"
 
 namespace kelvaro::cli {
 
@@ -15,7 +16,7 @@ Finding CutFinding(const ArchiveStructure::Cut& cut) {
     std::string where = cut.inHeader ? "inside the local header of " : "inside ";
     where += name.empty() ? std::string("an entry") : "entry " + name;
     Finding finding{"file_cut", "file cut at offset " + std::to_string(cut.offset) + ", " + where,
-                    cut.offset, std::nullopt, std::nullopt};
+                    cut.offset, std::nullopt, std::nullopt, std::nullopt};
     if (!name.empty()) finding.entry = name;
     return finding;
 }
@@ -38,25 +39,43 @@ std::optional<std::string> EndRecordDisagreement(const StructureFindings& found)
     return std::nullopt;
 }
 
+void AddPartFindings(const SplitSet& set, std::vector<Finding>& findings) {
+    for (const SetPart& part : set.parts) {
+        const std::string name = part.path.filename().string();
+        if (!part.present) {
+            findings.push_back({"part_missing", "part " + name + " missing", std::nullopt,
+                                std::nullopt, std::nullopt, name});
+        } else if (part.lacking > 0) {
+            findings.push_back({"part_short",
+                                "part " + name + " cut short: " + std::to_string(part.lacking) +
+                                    " bytes missing at its end",
+                                std::nullopt, part.lacking, std::nullopt, name});
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<Finding> Diagnose(const ArchiveStructure& structure) {
     std::vector<Finding> findings;
     const StructureFindings& found = structure.found;
+    AddPartFindings(structure.set, findings);
     if (structure.entries == 0 && found.centralHeaders == 0 && !structure.cut) return findings;
-    if (found.firstLocalHeader.value_or(0) > 0) {
+    // The marker of a split archive's first part is no damage.
+    const std::uint64_t marker = found.spanningMarker ? zip::kDescriptorSignature.size() : 0;
+    if (found.firstLocalHeader.value_or(0) > marker) {
         findings.push_back(
             {"bytes_before_first_header",
              std::to_string(*found.firstLocalHeader) + " bytes before the first local header",
-             found.firstLocalHeader, std::nullopt, std::nullopt});
+             found.firstLocalHeader, std::nullopt, std::nullopt, std::nullopt});
     }
     if (found.centralHeaders == 0) {
         findings.push_back({"central_directory_missing", "central directory missing", std::nullopt,
-                            std::nullopt, std::nullopt});
+                            std::nullopt, std::nullopt, std::nullopt});
     } else if (found.endRecord) {
         if (const auto why = EndRecordDisagreement(found)) {
             findings.push_back({"central_directory_damaged", "central directory damaged: " + *why,
-                                std::nullopt, found.endRecord->entries, std::nullopt});
+                                std::nullopt, found.endRecord->entries, std::nullopt, std::nullopt});
         }
     }
     if (structure.notFound > 0) {
@@ -64,18 +83,18 @@ std::vector<Finding> Diagnose(const ArchiveStructure& structure) {
                             "central directory names " + Entries(structure.notFound) +
                                 (structure.notFound == 1 ? " that was" : " that were") +
                                 " not found",
-                            std::nullopt, structure.notFound, std::nullopt});
+                            std::nullopt, structure.notFound, std::nullopt, std::nullopt});
     }
     if (found.centralHeaders > 0 && found.entriesWithoutCentralHeader > 0) {
         const std::size_t count = found.entriesWithoutCentralHeader;
         findings.push_back({"found_only_by_scan",
                             Entries(count) + " found only by the scan: no central header names " +
                                 (count == 1 ? "it" : "them"),
-                            std::nullopt, count, std::nullopt});
+                            std::nullopt, count, std::nullopt, std::nullopt});
     }
     if (!found.endRecord) {
         findings.push_back(
-            {"end_record_missing", "end record missing", std::nullopt, std::nullopt, std::nullopt});
+            {"end_record_missing", "end record missing", std::nullopt, std::nullopt, std::nullopt, std::nullopt});
     }
     if (structure.cut) findings.push_back(CutFinding(*structure.cut));
     return findings;

@@ -14,17 +14,19 @@ namespace kelvaro::cli {
 struct Finding {
     // "bytes_before_first_header", "central_directory_missing",
     // "central_directory_damaged", "central_directory_disagrees",
-    // "found_only_by_scan", "end_record_missing", "file_cut".
+    // "found_only_by_scan", "end_record_missing", "file_cut", "part_missing",
+    // "part_short" (count: the bytes missing at its end).
     std::string kind;
     std::string message;                  // "central directory missing"
     std::optional<std::uint64_t> offset;  // bytes before the first header; where the file is cut
     std::optional<std::uint64_t> count;   // entries the finding concerns
     std::optional<std::string> entry;     // the entry the file is cut in, "/" separators
+    std::optional<std::string> part;      // the part of a split set missing or cut short
 };
 
 // What is wrong with the archive, in the order above; nothing for an archive
 // whose records agree with one another, or one in which nothing was found.
-// Split archives are not read yet, so a missing part is not told.
+// A split set's missing and short parts come first, in the order of the set.
 std::vector<Finding> Diagnose(const ArchiveStructure& structure);
 
 }  // namespace kelvaro::cli

@@ -30,6 +30,7 @@ Json DiagnosisJson(std::span<const Finding> findings) {
         if (finding.offset) item["offset"] = *finding.offset;
         if (finding.count) item["count"] = *finding.count;
         if (finding.entry) item["entry"] = *finding.entry;
+        if (finding.part) item["part"] = *finding.part;
         list.push_back(std::move(item));
     }
     return list;

@@ -16,6 +16,7 @@
 #include "cli/stop_signals.h"
 #include "cli/terminal_text.h"
 #include "engine/records/zip_format.h"
+#include "engine/storage/joined_file.h"
 #include "platform/file.h"
 #include "platform/folder.h"
 #include "platform/settings.h"
@@ -51,7 +52,7 @@ ArchiveCheck Check(const fs::path& archive) {
     if (!fs::is_regular_file(status)) return {"not a regular file", false};
     std::uint64_t length = 0;
     try {
-        length = platform::File::OpenForReading(archive).Length();
+        length = JoinedFile::OpenForReading(archive).Length();
     } catch (const platform::FileError& failure) {
         return {std::strerror(failure.ErrorNumber()), true};
     }

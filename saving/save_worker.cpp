@@ -10,6 +10,7 @@
 #include "analysis/activity_log.h"
 #include "analysis/open_with_progress.h"
 #include "analysis/signature_scan.h"
+#include "engine/storage/joined_file.h"
 #include "engine/extraction/run_ahead_extraction.h"
 #include "engine/records/entry_path.h"
 #include "engine/records/zip_format.h"
@@ -202,10 +203,10 @@ SaveWorker::Outcome SaveWorker::SaveArchive(const std::filesystem::path& archive
     // sees the dialog stop where it is.
     if (!platform::Exists(archivePath)) return Outcome::Stopped;
 
-    platform::File file;
+    JoinedFile file;
     std::uint64_t length = 0;
     try {
-        file = platform::File::OpenForReading(archivePath);
+        file = JoinedFile::OpenForReading(archivePath);
         length = file.Length();
     } catch (const platform::FileError&) {
         LogSkipped(archivePath);

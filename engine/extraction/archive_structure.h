@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/scan/scan_findings.h"
+#include "engine/storage/split_set.h"
 
 namespace kelvaro {
 
@@ -25,6 +26,8 @@ struct ArchiveStructure {
         bool inHeader = false;
     };
     std::optional<Cut> cut;
+    // The parts read as the archive: one for an ordinary archive.
+    SplitSet set;
 };
 
 }  // namespace kelvaro

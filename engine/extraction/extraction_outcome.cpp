@@ -61,6 +61,7 @@ std::string DescribeOutcome(const ExtractionOutcome& outcome) {
             if (!outcome.detail.empty()) text += ": " + outcome.detail;
             text += ", " + std::to_string(outcome.bytesWritten) + " bytes written";
             break;
+        case Kind::NotFound:
         case Kind::SkippedByRule:
         case Kind::NotWritten:
         case Kind::NotCreated:

@@ -36,8 +36,8 @@ struct ExtractionOutcome {
     };
 
     Kind kind = Kind::NotCreated;
-    // Why, for SkippedByRule, NotCreated, ReadError, WriteFailed, NotWritten and
-    // ExpansionLimit ("no name", "a link stands in the way", the system's
+    // Why, for SkippedByRule, NotCreated, ReadError, WriteFailed, NotWritten,
+    // ExpansionLimit and a NotFound on a missing part of a split set ("no name", "a link stands in the way", the system's
     // message...); empty otherwise.
     std::string detail;
     // Witnesses that disagree without deciding the outcome, said in the

@@ -66,6 +66,11 @@ std::vector<CZipArchive::Unrecovered> CZipArchive::UnrecoveredEntries() const {
         } else {
             entry.outcome.kind = ExtractionOutcome::Kind::NotFound;
         }
+        if (found.why == UnrecoveredEntry::Why::OnMissingPart) {
+            const SetPart& part = storage_.File().Set().parts.at(found.disk);
+            entry.outcome.detail =
+                "it starts on " + part.path.filename().string() + ", which is missing";
+        }
     }
     return entries;
 }
@@ -74,9 +79,10 @@ ArchiveStructure CZipArchive::Structure() const {
     ArchiveStructure structure;
     structure.length = storage_.Length();
     structure.found = centralDir_.Structure();
+    structure.set = storage_.File().Set();
     structure.entries = EntryCount();
     for (const UnrecoveredEntry& lost : centralDir_.Unrecovered()) {
-        if (lost.why == UnrecoveredEntry::Why::NotFound) {
+        if (lost.why != UnrecoveredEntry::Why::HeaderCut) {
             ++structure.notFound;
             continue;
         }

@@ -29,6 +29,9 @@ void ApplyCentralZip64(std::span<const std::uint8_t> block, CentralSizes& sizes)
         block = block.subspan(8);
         if (field == &sizes.localHeaderOffset) sizes.wideOffset = true;
     }
+    if (sizes.diskStart == kZip64DiskMarker && block.size() >= 4) {
+        sizes.diskStart = Read32(block.data());
+    }
 }
 
 }  // namespace kelvaro::zip

@@ -34,7 +34,7 @@ namespace central {
 inline constexpr std::size_t kVersionMadeBy = 4, kVersionNeeded = 6, kFlag = 8, kMethod = 10, kTime = 12, kDate = 14,
                              kCrc = 16, kCompressedSize = 20, kUncompressedSize = 24,
                              kNameLength = 28, kExtraLength = 30, kExternalAttributes = 38,
-                             kLocalHeaderOffset = 42;
+                             kDiskStart = 34, kLocalHeaderOffset = 42;
 }
 namespace descriptor {
 inline constexpr std::size_t kCrc = 4, kCompressedSize = 8, kUncompressedSize = 12;
@@ -67,6 +67,8 @@ inline constexpr std::uint16_t kFlagLzmaEndMarker = 0x0002;
 
 // A 32-bit field holding this says: the real value is in the Zip64 block.
 inline constexpr std::uint32_t kZip64Marker = 0xFFFFFFFF;
+// A disk number that did not fit in 16 bits.
+inline constexpr std::uint16_t kZip64DiskMarker = 0xFFFF;
 inline constexpr std::uint16_t kZip64ExtraId = 0x0001;
 // Info-ZIP's Unicode Path field: version 1, the CRC-32 of the header's name
 // bytes, then the name in UTF-8.

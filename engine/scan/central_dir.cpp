@@ -28,6 +28,9 @@ void CCentralDir::Read(const OpenProgressListener& listener) {
     // open passed over.
     ScanReader tail(storage_.File(), storage_.Path());
     found_.structure.endRecord = FindEndRecord(tail);
+    const auto start = tail.View(0, zip::kDescriptorSignature.size());
+    found_.structure.spanningMarker = start.size() == zip::kDescriptorSignature.size() &&
+                                      zip::Matches(start.data(), zip::kDescriptorSignature);
     std::vector<CFileHeader*> named;
     named.reserve(found_.entries.size() + found_.unrecovered.size());
     for (CFileHeader& entry : found_.entries) named.push_back(&entry);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 
 #include "engine/records/file_header.h"
 
@@ -15,6 +17,11 @@ struct CentralRecord {
     bool wideOffset = false;
     std::uint64_t namePosition = 0;
     bool nameRead = false;
+    // The part of a split set the entry starts on, when that part is missing:
+    // its offset is then kOnMissingPart.
+    std::optional<std::uint32_t> missingDisk;
 };
+
+inline constexpr std::uint64_t kOnMissingPart = std::numeric_limits<std::uint64_t>::max();
 
 }  // namespace kelvaro

@@ -184,6 +184,12 @@ void RecoveryScan::AccountForCentralRecords() {
             cutEntry = std::move(record.header);
             continue;
         }
+        if (record.missingDisk) {
+            findings_.unrecovered.push_back(
+                {std::move(record.header), UnrecoveredEntry::Why::OnMissingPart,
+                 *record.missingDisk});
+            continue;
+        }
         findings_.unrecovered.push_back(
             {std::move(record.header), UnrecoveredEntry::Why::NotFound});
     }
@@ -301,6 +307,7 @@ void RecoveryScan::CentralRecordRead(std::uint64_t position) {
     entry.uncompressedSize = sizes.uncompressedSize;
     entry.localHeaderOffset = sizes.localHeaderOffset;
     record.wideOffset = sizes.wideOffset;
+    PlaceOnItsDisk(sizes.diskStart, record);
 
     record.namePosition = position + zip::kCentralHeaderSize;
     const bool named = entry.fileNameLength <= zip::kMaxNameLength;
@@ -311,6 +318,22 @@ void RecoveryScan::CentralRecordRead(std::uint64_t position) {
     if (!named || mode_ == RepairMode::Advance) return;
     ReadCentralName(record);
     Lookback(position);
+}
+
+void RecoveryScan::PlaceOnItsDisk(std::uint32_t disk, CentralRecord& record) {
+    const std::optional<std::uint64_t> start = reader_.DiskStart(disk);
+    // An entry starting on a missing part is nowhere in the bytes at hand.
+    if (!start) {
+        record.missingDisk = disk;
+        record.header.localHeaderOffset = kOnMissingPart;
+        record.wideOffset = true;
+        return;
+    }
+    if (*start == 0) return;
+    // Offsets past the first part are positions of the joined bytes, whole
+    // as a Zip64 offset is.
+    record.header.localHeaderOffset = SaturatingAdd(*start, record.header.localHeaderOffset);
+    record.wideOffset = true;
 }
 
 void RecoveryScan::ReadCentralName(CentralRecord& record) {
@@ -339,9 +362,11 @@ zip::CentralSizes RecoveryScan::CentralSizesOf(
     zip::CentralSizes sizes{zip::Read32(header.data() + zip::central::kUncompressedSize),
                             zip::Read32(header.data() + zip::central::kCompressedSize),
                             zip::Read32(header.data() + zip::central::kLocalHeaderOffset)};
+    sizes.diskStart = zip::Read16(header.data() + zip::central::kDiskStart);
     const bool marked = sizes.uncompressedSize == zip::kZip64Marker ||
                         sizes.compressedSize == zip::kZip64Marker ||
-                        sizes.localHeaderOffset == zip::kZip64Marker;
+                        sizes.localHeaderOffset == zip::kZip64Marker ||
+                        sizes.diskStart == zip::kZip64DiskMarker;
     if (!marked) return sizes;
     const std::uint16_t nameLength = zip::Read16(header.data() + zip::central::kNameLength);
     const std::uint16_t extraLength = zip::Read16(header.data() + zip::central::kExtraLength);

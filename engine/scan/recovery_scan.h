@@ -80,6 +80,9 @@ class RecoveryScan {
     void LocalOffsetRead(std::uint64_t position);
     void CentralRecordRead(std::uint64_t position);
     void ReadCentralName(CentralRecord& record);
+    // A spanned set's record counts its offset from the start of the part the
+    // entry starts on: the offset becomes one in the joined parts.
+    void PlaceOnItsDisk(std::uint32_t disk, CentralRecord& record);
     void Lookback(std::uint64_t headerPosition);
     // Sizes beyond 32 bits live in the header's Zip64 block.
     void ApplyLocalZip64(std::uint64_t position, CFileHeader& entry);

@@ -16,11 +16,14 @@ struct UnrecoveredEntry {
     enum class Why {
         NotFound,   // a central record names it, and no local header of it was found
         HeaderCut,  // its local header is cut by the end of the file
+        OnMissingPart,  // a central record names it on a part of the set that is missing
     };
     // From the central record that names it; for a cut header no central
     // record names, only its position.
     CFileHeader header;
     Why why = Why::NotFound;
+    // For OnMissingPart: the part, counted from 0 (name.z01).
+    std::uint32_t disk = 0;
 
     bool operator==(const UnrecoveredEntry&) const = default;
 };
@@ -43,6 +46,9 @@ struct StructureFindings {
     // Entries of the table that no central header names.
     std::size_t entriesWithoutCentralHeader = 0;
     std::optional<EndRecord> endRecord;
+    // The archive starts with the marker of a split archive's first part
+    // (PK 7 8), which comes before its first local header.
+    bool spanningMarker = false;
 };
 
 // What one reading of an archive found.

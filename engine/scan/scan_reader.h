@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ public:
 
     std::uint64_t Length() const noexcept { return length_; }
     const std::string& Path() const noexcept { return path_; }
+    // Where a disk of a spanned set begins; nothing when its part is missing.
+    std::optional<std::uint64_t> DiskStart(std::uint64_t disk) const {
+        return file_.DiskStart(disk);
+    }
     // The stretches of the file that could not be read so far, sorted and merged.
     const std::vector<ByteRange>& Unreadable() const noexcept { return unreadable_; }
 

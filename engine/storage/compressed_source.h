@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/file.h"
+#include "engine/storage/joined_file.h"
 
 namespace kelvaro {
 
@@ -36,13 +36,13 @@ class MemorySource final : public CompressedSource {
 // open while the source is used; reads never move its position.
 class FileRangeSource final : public CompressedSource {
   public:
-    FileRangeSource(const platform::File& file, std::uint64_t start, std::uint64_t length)
+    FileRangeSource(const JoinedFile& file, std::uint64_t start, std::uint64_t length)
         : file_(file), start_(start), length_(length) {}
     std::uint64_t Size() const override { return length_; }
     std::size_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t n) override;
 
   private:
-    const platform::File& file_;
+    const JoinedFile& file_;
     std::uint64_t start_;
     std::uint64_t length_;
 };

@@ -25,7 +25,7 @@ void AddRange(std::vector<ByteRange>& ranges, ByteRange range) {
     ranges.erase(merged, last);
 }
 
-std::size_t ReadAroundDamage(const platform::File& file, std::uint64_t position,
+std::size_t ReadAroundDamage(const JoinedFile& file, std::uint64_t position,
                              std::uint8_t* buffer, std::size_t n,
                              std::vector<ByteRange>& unreadable) {
     try {

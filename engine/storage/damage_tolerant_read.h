@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/storage/byte_range.h"
-#include "platform/file.h"
+#include "engine/storage/joined_file.h"
 
 namespace kelvaro {
 
@@ -21,7 +21,7 @@ inline constexpr std::size_t kSectorSize = 512;
 // on the file error when even the file's length cannot be had. unreadable is kept sorted, its
 // ranges merged where they touch, so that the same stretch met twice is
 // named once.
-std::size_t ReadAroundDamage(const platform::File& file, std::uint64_t position,
+std::size_t ReadAroundDamage(const JoinedFile& file, std::uint64_t position,
                              std::uint8_t* buffer, std::size_t n,
                              std::vector<ByteRange>& unreadable);
 

@@ -43,11 +43,17 @@ void CZipStorage::Close() noexcept {
 }
 
 std::size_t CZipStorage::Read(void* buffer, std::size_t n, bool allOrNothing) {
-    const std::size_t count = ReadThroughWindow(static_cast<std::uint8_t*>(buffer), n);
+    const std::size_t count =
+        ReadThroughWindow(static_cast<std::uint8_t*>(buffer), PresentPart(n));
     if (count == 0 || count == n) return count;
     if (allOrNothing) CZipException::Throw(CZipException::kBadArchiveCode, Path());
     ShortRead = true;
     return count;
+}
+
+std::size_t CZipStorage::PresentPart(std::size_t n) const {
+    if (file_.Gaps().empty()) return n;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(n, file_.PresentFrom(position_)));
 }
 
 std::size_t CZipStorage::ReadThroughWindow(std::uint8_t* buffer, std::size_t n) {

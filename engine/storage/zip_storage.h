@@ -5,13 +5,14 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/file.h"
+#include "engine/storage/joined_file.h"
 
 namespace kelvaro {
 
-using CBigFile = platform::File;
+using CBigFile = JoinedFile;
 
-// The engine's access to the archive file. It never writes to the archive.
+// The engine's access to the archive file, or to the parts of a split set as
+// one (JoinedFile). It never writes to the archive.
 // Reads go through a window of the file kept in memory: the local header,
 // name, extra field and data of small entries lie side by side, so one read
 // of the file serves several of them, and a seek costs no system call.
@@ -26,6 +27,7 @@ public:
     bool IsOpen() const noexcept { return file_.IsOpen(); }
 
     // Reads up to n bytes at the current position. Nothing left: 0, no error.
+    // A gap left by a missing part ends the bytes as the end of the file does.
     // Part of n with allOrNothing: CZipException (bad archive); without it:
     // ShortRead is raised and the count returned.
     std::size_t Read(void* buffer, std::size_t n, bool allOrNothing);
@@ -36,6 +38,7 @@ public:
     std::string Path() const { return file_.Path().string(); }
     // The file itself, for positioned reads that leave the current position alone.
     CBigFile& File() noexcept { return file_; }
+    const CBigFile& File() const noexcept { return file_; }
     void Close() noexcept;
 
     bool ShortRead = false;
@@ -45,6 +48,8 @@ private:
     void OpenWith(OpenFile open);
     // Reads up to n bytes at the current position and moves past them.
     std::size_t ReadThroughWindow(std::uint8_t* buffer, std::size_t n);
+    // As much of n bytes at the current position as comes before a gap.
+    std::size_t PresentPart(std::size_t n) const;
     // Reads the window at the current position; false when the file cannot
     // be read there (the window is then empty).
     bool FillWindow();

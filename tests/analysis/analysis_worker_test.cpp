@@ -19,6 +19,7 @@
 #include "tests/analysis/watchdog.h"
 #include "tests/engine/storage/failing_medium.h"
 #include "tests/support/encoded_name.h"
+#include "tests/support/split_sets.h"
 #include "tests/support/zip_writer.h"
 
 namespace kelvaro {
@@ -88,6 +89,26 @@ TEST(AnalysisWorker, ListsWhatLiesOutsideAStretchItCannotRead) {
     test::FailReadsIn(0, 0);
     EXPECT_EQ(Names(host.rows), "f3;f4;f5;f6;f7;f8;");
     EXPECT_TRUE(host.messages.empty());
+}
+
+// A split set chosen by any part is listed as one archive; the log names its
+// parts, a missing one as missing.
+TEST(AnalysisWorker, ListsASplitSetAsOneArchiveAndLogsItsParts) {
+    test::InstalledSettings settings;
+    const auto parts = test::MakeSplitSet(settings.Dir() / "set", test::SetMaker::ZipSplit);
+    fs::remove(parts[1]);
+    SourceFileList().Clear();
+    SourceFileList().Append(parts.front());
+    SetRepairMode(RepairMode::Quick);
+    CZipArchive archive;
+    ScriptedAnalysisHost host;
+    host.archiveNumber = 1;
+    WorkerControl control;
+    EXPECT_EQ(AnalysisWorker(host, control, archive).Run(), 1);
+    EXPECT_EQ(Names(host.rows), "noise.bin;small.bin;");
+    EXPECT_NE(settings.Log().find("Parts       :      set.z01, set.z02 (missing), set.zip\r\n"),
+              std::string::npos)
+        << settings.Log();
 }
 
 TEST(AnalysisWorker, AnalysesEachArchiveOfARunAsThePreviewShowsIt) {
