@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/extraction/transfer_findings.h"
 #include "engine/scan/scan_findings.h"
 
 namespace kelvaro {
@@ -25,6 +26,7 @@ struct ArchiveStructure {
         bool inHeader = false;
     };
     std::optional<Cut> cut;
+    TransferFindings transfer;
 };
 
 }  // namespace kelvaro

@@ -43,6 +43,13 @@ struct StructureFindings {
     // Entries of the table that no central header names.
     std::size_t entriesWithoutCentralHeader = 0;
     std::optional<EndRecord> endRecord;
+    // Central records whose entry was found elsewhere than at the offset they
+    // name: the offset named, and where its local header stands.
+    struct Misplaced {
+        std::uint64_t named = 0;
+        std::uint64_t found = 0;
+    };
+    std::vector<Misplaced> misplacedHeaders;
 };
 
 // What one reading of an archive found.
