@@ -56,22 +56,40 @@ class CarriageReturnSearch {
     };
 
     // Tries each LF from index first on that lies before failsAt, the
-    // closest first, and goes deeper with each that lets decoding pass it.
+    // closest first, then goes deeper with those that let decoding get
+    // furthest: a wrong choice leaves the earlier loss derailing the stream
+    // where it did, the right one moves the failure on to the next loss.
     bool Descend(std::size_t first, std::size_t failsAt) {
+        struct Option {
+            std::size_t index;
+            std::size_t failsAt;
+        };
+        std::vector<Option> options;
         const auto end = std::lower_bound(lineFeeds_.begin(), lineFeeds_.end(), failsAt);
         for (auto index = static_cast<std::size_t>(end - lineFeeds_.begin()); index-- > first;) {
-            if (tries_ >= budget_.tries || Clock::now() > deadline_) return false;
+            if (OutOfBudget()) return false;
             chosen_.push_back(lineFeeds_[index]);
             const Attempt attempt = Try();
-            if (attempt.whole) return true;
-            if (chosen_.size() < missing_ && attempt.failsAt > lineFeeds_[index] &&
-                Descend(index + 1, attempt.failsAt)) {
+            chosen_.pop_back();
+            if (attempt.whole) {
+                chosen_.push_back(lineFeeds_[index]);
                 return true;
             }
+            if (attempt.failsAt > lineFeeds_[index]) options.push_back({index, attempt.failsAt});
+        }
+        if (chosen_.size() + 1 >= missing_) return false;
+        std::stable_sort(options.begin(), options.end(),
+                         [](const Option& a, const Option& b) { return a.failsAt > b.failsAt; });
+        for (const Option& option : options) {
+            if (OutOfBudget()) return false;
+            chosen_.push_back(lineFeeds_[option.index]);
+            if (Descend(option.index + 1, option.failsAt)) return true;
             chosen_.pop_back();
         }
         return false;
     }
+
+    bool OutOfBudget() const { return tries_ >= budget_.tries || Clock::now() > deadline_; }
 
     Attempt Try() {
         ++tries_;

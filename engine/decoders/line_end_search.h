@@ -35,10 +35,11 @@ struct LineEndSearch {
 // A text-mode transfer that turned CR LF into LF took compressedSize -
 // data.size() bytes out of the entry's data, each a CR before one of its LF
 // bytes. The search puts them back where the entry then decodes to its size
-// and CRC-32, the only proof it accepts. A deflate stream derails soon after
-// a byte it lost, so the LF bytes just before the point where decoding fails
-// are tried first, and each choice that moves that point on is followed
-// further; stored data has no such point and is tried from its end.
+// and CRC-32, the only proof it accepts. Where decoding fails tells the LF
+// bytes to try first (those just before it), and each choice that lets it
+// get further is followed first. A Huffman-coded stream often falls back
+// into step after a lost byte and ends as if whole, and stored data has no
+// such point at all: then every LF is a candidate, and the budget decides.
 LineEndSearch FindLostCarriageReturns(std::span<const std::uint8_t> data,
                                       const LineEndTarget& target, const LineEndBudget& budget);
 

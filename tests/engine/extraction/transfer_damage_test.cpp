@@ -74,6 +74,16 @@ std::string Replaced(const std::string& bytes, const std::string& from, const st
     return result.append(bytes, start);
 }
 
+// The conversion of tools that leave a CR LF pair as it is.
+std::string UnixToDos(const std::string& bytes) {
+    std::string result;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) result += '\r';
+        result += bytes[i];
+    }
+    return result;
+}
+
 struct Repair {
     std::size_t whole = 0;     // verified, with the entry's own bytes
     std::size_t restored = 0;  // of them, with the detail of the line-end correction
@@ -165,6 +175,11 @@ const std::vector<DamageCase>& DamageCases() {
          [](const Repair& repair, const Archive&) {
              EXPECT_EQ(repair.transfer.lineEnds, LineEnds::ReturnsAdded);
              EXPECT_GT(repair.restored, 0u);
+         }},
+        {"every LF not after a CR became CR LF",
+         [](const Archive& a) { return UnixToDos(a.bytes); }, 28,
+         [](const Repair& repair, const Archive&) {
+             EXPECT_EQ(repair.transfer.lineEnds, LineEnds::ReturnsAdded);
          }},
         {"every CR LF became LF", [](const Archive& a) { return Replaced(a.bytes, "\r\n", "\n"); },
          25,
