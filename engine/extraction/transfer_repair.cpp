@@ -4,6 +4,7 @@
 // records disagreeing with where its headers stand; a copy of the archive
 // with the damage undone takes its place when its records agree better.
 #include <algorithm>
+#include <array>
 
 #include "engine/decoders/line_end_search.h"
 #include "engine/extraction/zip_archive.h"
@@ -17,10 +18,34 @@ namespace {
 
 using LineEnds = TransferFindings::LineEnds;
 
+constexpr zip::Signature kZip64EndSignature{0x50, 0x4B, 0x06, 0x06};
+
+// The central directory's own place, as the end record gives it, when the
+// directory stands elsewhere: that place counted from the file's start, or
+// from its first local header (a prefix the writer did not count).
+std::optional<StructureFindings::Misplaced> MisplacedDirectory(const platform::File& file,
+                                                               const StructureFindings& found) {
+    if (!found.endRecord || !found.firstCentralHeader) return std::nullopt;
+    // The offset is the end record's field at 16, or the Zip64 record's at 48.
+    std::array<std::uint8_t, 8> field{};
+    const std::uint64_t position = found.endRecord->position;
+    std::array<std::uint8_t, 4> signature{};
+    if (file.ReadAt(position, signature.data(), signature.size()) != signature.size())
+        return std::nullopt;
+    const bool wide = zip::Matches(signature.data(), kZip64EndSignature);
+    if (file.ReadAt(position + (wide ? 48 : 16), field.data(), wide ? 8 : 4) != (wide ? 8u : 4u))
+        return std::nullopt;
+    const std::uint64_t named = wide ? zip::Read64(field.data()) : zip::Read32(field.data());
+    const std::uint64_t at = *found.firstCentralHeader;
+    if (at == named || at == named + found.firstLocalHeader.value_or(0)) return std::nullopt;
+    return StructureFindings::Misplaced{named, at};
+}
+
 // Central records that name no header where they say, entries they name that
 // were not found at all, entries no central record names although there are
-// some, and central records the end record counts that are not there.
-std::size_t Disagreements(const CCentralDir& dir) {
+// some, central records the end record counts that are not there, and a
+// central directory that is not where the end record says.
+std::size_t Disagreements(const CCentralDir& dir, const platform::File& file) {
     const StructureFindings& found = dir.Structure();
     const auto notFound = std::count_if(
         dir.Unrecovered().begin(), dir.Unrecovered().end(),
@@ -30,14 +55,15 @@ std::size_t Disagreements(const CCentralDir& dir) {
         counted > found.centralHeaders ? counted - found.centralHeaders : 0;
     return found.misplacedHeaders.size() + static_cast<std::size_t>(notFound) +
            (found.centralHeaders > 0 ? found.entriesWithoutCentralHeader : 0) +
-           static_cast<std::size_t>(uncounted);
+           static_cast<std::size_t>(uncounted) + (MisplacedDirectory(file, found) ? 1 : 0);
 }
 
 // A resumed download sets every header after the repeat back by its length:
-// the first header found later than its record names tells both.
+// the first record found later than its offset names tells both.
 std::optional<ByteRange> RepeatedStretch(const platform::File& file,
                                          const StructureFindings& found) {
-    const auto& misplaced = found.misplacedHeaders;
+    std::vector<StructureFindings::Misplaced> misplaced = found.misplacedHeaders;
+    if (const auto directory = MisplacedDirectory(file, found)) misplaced.push_back(*directory);
     const auto first =
         std::min_element(misplaced.begin(), misplaced.end(),
                          [](const auto& a, const auto& b) { return a.named < b.named; });
@@ -77,21 +103,21 @@ void CZipArchive::UndoTransferDamage() {
     transfer_ = {};
     lineEndsRestored_.clear();
     const bool endRecordMissing = !centralDir_.Structure().endRecord;
-    if (!endRecordMissing && Disagreements(centralDir_) == 0) return;
     try {
+        if (!endRecordMissing && Disagreements(centralDir_, storage_.File()) == 0) return;
         if (endRecordMissing) {
             if (const auto zeros = ZeroTailStart(storage_.File())) {
                 const ByteRange tail{*zeros, storage_.Length()};
                 if (ReadCorrectedCopy(Leaving(tail), true)) transfer_.zeroTail = tail;
             }
         }
-        if (Disagreements(centralDir_) == 0) return;
+        if (Disagreements(centralDir_, storage_.File()) == 0) return;
         if (const auto stretch = RepeatedStretch(storage_.File(), centralDir_.Structure())) {
             if (ReadCorrectedCopy(Leaving(*stretch), false)) {
                 transfer_.repeatedStretch = stretch;
             }
         }
-        if (Disagreements(centralDir_) == 0) return;
+        if (Disagreements(centralDir_, storage_.File()) == 0) return;
         const LineEndCounts counts = CountLineEnds(storage_.File());
         if (ReturnsAdded(counts)) {
             std::vector<std::uint64_t> dropped;
@@ -115,8 +141,9 @@ void CZipArchive::UndoTransferDamage() {
         // A CR LF pair the transfer left alone went with the CRs it put in:
         // the entries that lost one are searched as for a transfer that took
         // them out.
-        if (transfer_.lineEnds == LineEnds::ReturnsAdded ? Disagreements(centralDir_) > 0
-                                                         : ReturnsLost(counts)) {
+        if (transfer_.lineEnds == LineEnds::ReturnsAdded
+                ? Disagreements(centralDir_, storage_.File()) > 0
+                : ReturnsLost(counts)) {
             RestoreLostLineEnds();
         }
     } catch (const platform::FileError&) {
@@ -169,9 +196,10 @@ void CZipArchive::RestoreLostLineEnds() {
     if (transfer_.lineEnds == LineEnds::Untouched) transfer_.lineEnds = LineEnds::ReturnsLost;
     // Where the entries stand in the copy: later by the CRs put back before them.
     const auto& inserted = edits.carriageReturnsBefore;
-    for (const std::uint64_t offset : restored) {
+    lineEndsRestored_.insert(lineEndsRestored_.end(), restored.begin(), restored.end());
+    for (std::uint64_t& offset : lineEndsRestored_) {
         const auto before = std::lower_bound(inserted.begin(), inserted.end(), offset);
-        lineEndsRestored_.push_back(offset + static_cast<std::uint64_t>(before - inserted.begin()));
+        offset += static_cast<std::uint64_t>(before - inserted.begin());
     }
 }
 
@@ -182,7 +210,9 @@ bool CZipArchive::ReadCorrectedCopy(const ByteEdits& edits, bool always,
     corrected.Adopt(std::move(copy.file));
     CCentralDir reading(corrected, names_);
     reading.Read(listener_);
-    if (!always && Disagreements(reading) >= Disagreements(centralDir_)) return false;
+    if (!always &&
+        Disagreements(reading, corrected.File()) >= Disagreements(centralDir_, storage_.File()))
+        return false;
     storage_.OpenSameFile(corrected);
     centralDir_.CopyEntries(reading);
     if (droppedBefore) *droppedBefore = std::move(copy.droppedBefore);
