@@ -19,7 +19,7 @@ struct LineEndTarget {
 
 // How much one entry's search may cost before it gives up.
 struct LineEndBudget {
-    std::size_t tries = 3000;
+    std::size_t tries = 20000;
     std::chrono::milliseconds time{2000};
     // Larger entries are not searched: each try decodes the whole entry.
     std::uint64_t largestEntry = 64 << 20;
