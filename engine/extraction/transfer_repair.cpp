@@ -209,7 +209,12 @@ bool CZipArchive::ReadCorrectedCopy(const ByteEdits& edits, bool always,
     CZipStorage corrected;
     corrected.Adopt(std::move(copy.file));
     CCentralDir reading(corrected, names_);
-    reading.Read(listener_);
+    try {
+        reading.Read(listener_);
+    } catch (const CZipException&) {
+        // A record the correction cut: the archive is read as it stood.
+        return false;
+    }
     if (!always &&
         Disagreements(reading, corrected.File()) >= Disagreements(centralDir_, storage_.File()))
         return false;
