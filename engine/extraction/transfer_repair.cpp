@@ -71,6 +71,19 @@ std::optional<ByteRange> RepeatedStretch(const platform::File& file,
     return FindRepeatedStretch(file, first->named, first->found - first->named);
 }
 
+// A prefix the writer did not count (a self-extractor's program, junk in
+// front) sets every header late by its length and nothing else: the records
+// agree with one another once it is counted, and no transfer is to blame.
+bool OnlyUncountedPrefix(const CCentralDir& dir, const platform::File& file) {
+    const StructureFindings& found = dir.Structure();
+    const std::uint64_t prefix = found.firstLocalHeader.value_or(0);
+    const auto& misplaced = found.misplacedHeaders;
+    return !misplaced.empty() &&
+           std::all_of(misplaced.begin(), misplaced.end(),
+                       [prefix](const auto& m) { return m.found == m.named + prefix; }) &&
+           Disagreements(dir, file) == misplaced.size();
+}
+
 ByteEdits Leaving(ByteRange stretch) {
     ByteEdits edits;
     edits.removed.push_back(stretch);
@@ -117,7 +130,10 @@ void CZipArchive::UndoTransferDamage() {
                 transfer_.repeatedStretch = stretch;
             }
         }
-        if (Disagreements(centralDir_, storage_.File()) == 0) return;
+        if (Disagreements(centralDir_, storage_.File()) == 0 ||
+            OnlyUncountedPrefix(centralDir_, storage_.File())) {
+            return;
+        }
         const LineEndCounts counts = CountLineEnds(storage_.File());
         if (ReturnsAdded(counts)) {
             std::vector<std::uint64_t> dropped;
