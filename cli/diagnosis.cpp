@@ -52,15 +52,47 @@ void AddPartFindings(const SplitSet& set, std::vector<Finding>& findings) {
                                 std::nullopt, part.lacking, std::nullopt, name});
         }
     }
+
+std::string Bytes(std::uint64_t count) {
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+void AddTransferFindings(const TransferFindings& transfer, std::vector<Finding>& findings) {
+    if (const auto& repeat = transfer.repeatedStretch) {
+        const std::uint64_t length = repeat->end - repeat->begin;
+        findings.push_back({"repeated_stretch",
+                            "download resumed at the wrong offset: the " + Bytes(length) +
+                                " from offset " + std::to_string(repeat->begin) +
+                                " repeat those before them, read without them",
+                            repeat->begin, std::nullopt, std::nullopt});
+    }
+    if (const auto& zeros = transfer.zeroTail) {
+        findings.push_back({"zero_tail",
+                            "download stopped: the file ends in " + Bytes(zeros->end - zeros->begin) +
+                                " of zeros from offset " + std::to_string(zeros->begin),
+                            zeros->begin, std::nullopt, std::nullopt});
+    }
+    using LineEnds = TransferFindings::LineEnds;
+    if (transfer.lineEnds == LineEnds::Untouched) return;
+    const std::string what = transfer.lineEnds == LineEnds::ReturnsAdded
+                                 ? "a CR was put before every LF"
+                                 : "the CR of CR LF pairs was taken out";
+    findings.push_back({"line_ends_converted",
+                        "line ends converted by a transfer in text mode: " + what + ", " +
+                            Entries(transfer.entriesRestored) + " restored",
+                        std::nullopt, transfer.entriesRestored, std::nullopt});
 }
 
 }  // namespace
 
 std::vector<Finding> Diagnose(const ArchiveStructure& structure) {
     std::vector<Finding> findings;
+    AddTransferFindings(structure.transfer, findings);
     const StructureFindings& found = structure.found;
+    const bool transferred = !findings.empty();
     AddPartFindings(structure.set, findings);
-    if (structure.entries == 0 && found.centralHeaders == 0 && !structure.cut) return findings;
+    if (structure.entries == 0 && found.centralHeaders == 0 && !structure.cut && !transferred)
+        return findings;
     // The marker of a split archive's first part is no damage.
     const std::uint64_t marker = found.spanningMarker ? zip::kDescriptorSignature.size() : 0;
     if (found.firstLocalHeader.value_or(0) > marker) {

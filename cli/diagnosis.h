@@ -12,6 +12,7 @@ namespace kelvaro::cli {
 // One thing wrong with an archive's structure, as the summary and the report
 // tell it.
 struct Finding {
+    // "repeated_stretch", "zero_tail", "line_ends_converted",
     // "bytes_before_first_header", "central_directory_missing",
     // "central_directory_damaged", "central_directory_disagrees",
     // "found_only_by_scan", "end_record_missing", "file_cut", "part_missing",
@@ -26,7 +27,8 @@ struct Finding {
 
 // What is wrong with the archive, in the order above; nothing for an archive
 // whose records agree with one another, or one in which nothing was found.
-// A split set's missing and short parts come first, in the order of the set.
+// Damage from a transfer comes first (the rest is told of the archive read
+// without it), then a split set's missing and short parts, in the set's order.
 std::vector<Finding> Diagnose(const ArchiveStructure& structure);
 
 }  // namespace kelvaro::cli

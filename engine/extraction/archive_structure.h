@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/extraction/transfer_findings.h"
 #include "engine/scan/scan_findings.h"
 #include "engine/storage/split_set.h"
 
@@ -28,6 +29,7 @@ struct ArchiveStructure {
     std::optional<Cut> cut;
     // The parts read as the archive: one for an ordinary archive.
     SplitSet set;
+    TransferFindings transfer;
 };
 
 }  // namespace kelvaro

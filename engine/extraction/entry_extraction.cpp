@@ -164,6 +164,9 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
     } nameOnExit{*this};
     try {
         WriteEntry(entry, output, bufferSize);
+        if (outcome_.IsVerified() && LineEndsRestored(index)) {
+            outcome_.detail = "line ends restored";
+        }
         if (entry.IsSymbolicLink()) {
             NameOutput();
             WriteLink(destinationFolder, target.relative.parent_path());

@@ -19,7 +19,10 @@ void CZipArchive::OpenArchive(const std::filesystem::path& path, int openMode, i
     storage_.Open(path, openMode, volumeFlag);
     if (!storage_.IsOpen()) return;
     centralDir_.Clear();
-    if (openMode == 0 || openMode == 1) centralDir_.Read(listener_);
+    if (openMode == 0 || openMode == 1) {
+        centralDir_.Read(listener_);
+        UndoTransferDamage();
+    }
 }
 
 void CZipArchive::OpenCopyOf(const CZipArchive& other) {
@@ -36,6 +39,8 @@ void CZipArchive::OpenCopyOf(const CZipArchive& other) {
     existingFiles_ = other.existingFiles_;
     checkPoint_ = other.checkPoint_;
     links_ = other.links_;
+    transfer_ = other.transfer_;
+    lineEndsRestored_ = other.lineEndsRestored_;
     outputNames_ = other.outputNames_;
 }
 
@@ -81,6 +86,7 @@ ArchiveStructure CZipArchive::Structure() const {
     structure.found = centralDir_.Structure();
     structure.set = storage_.File().Set();
     structure.entries = EntryCount();
+    structure.transfer = transfer_;
     for (const UnrecoveredEntry& lost : centralDir_.Unrecovered()) {
         if (lost.why != UnrecoveredEntry::Why::HeaderCut) {
             ++structure.notFound;
@@ -117,6 +123,8 @@ void CZipArchive::CloseArchive(bool /*discard*/) noexcept {
     outputNames_ = std::make_shared<OutputNames>();
     outputBuffer_.Release();
     centralDir_.Clear();
+    transfer_ = {};
+    lineEndsRestored_.clear();
     storage_.Close();
 }
 

@@ -31,6 +31,8 @@
 
 namespace kelvaro {
 
+struct ByteEdits;
+
 // The reading state of the entry being extracted.
 struct CZipInternalInfo {
     static constexpr std::size_t kInputBufferSize = 16384;
@@ -207,6 +209,17 @@ private:
     // request); the outcome is set already.
     struct EntryEndsEarly {};
 
+    // Reads the archive just opened as it was before a transfer damaged it,
+    // when its records disagree in the ways such damage leaves them
+    // (transfer_repair.cpp); an archive whose records agree costs nothing.
+    void UndoTransferDamage();
+    // Reads a copy of the archive with edits made and keeps it when fewer of
+    // its records disagree, or in any case with always; false when not kept.
+    bool ReadCorrectedCopy(const ByteEdits& edits, bool always,
+                           std::vector<std::uint64_t>* droppedBefore = nullptr);
+    void RestoreLostLineEnds();
+    // Whether the line-end correction changed the entry's data.
+    bool LineEndsRestored(std::size_t index) const;
     bool OpenEntry(std::size_t index);
     std::size_t ReadEntryData(std::uint8_t* buffer, std::size_t size);
     // Sets the file's time, closes it and ends the entry (checking its data
@@ -270,6 +283,9 @@ private:
     std::uint64_t uncheckedRoom_ = 0;
     std::unique_ptr<EntryDecoder> decoder_;
     ExtractionOutcome outcome_;
+    TransferFindings transfer_;
+    // The local header offsets of the entries LineEndsRestored tells, sorted.
+    std::vector<std::uint64_t> lineEndsRestored_;
     ExtractionOutcome::Kind failure_ = ExtractionOutcome::Kind::DamagedData;
     bool extracting_ = false;
     bool fastInflate_ = true;

@@ -170,6 +170,10 @@ void RecoveryScan::AccountForCentralRecords() {
         if (!index) {
             ReadCentralName(record);
             index = lookup.FindByIdentity(record);
+            if (index) {
+                findings_.structure.misplacedHeaders.push_back(
+                    {record.header.localHeaderOffset, table_[*index].localHeaderOffset});
+            }
         }
         if (index) {
             TakeCentralFields(table_[*index], record.header);

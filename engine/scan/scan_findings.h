@@ -49,6 +49,13 @@ struct StructureFindings {
     // The archive starts with the marker of a split archive's first part
     // (PK 7 8), which comes before its first local header.
     bool spanningMarker = false;
+    // Central records whose entry was found elsewhere than at the offset they
+    // name: the offset named, and where its local header stands.
+    struct Misplaced {
+        std::uint64_t named = 0;
+        std::uint64_t found = 0;
+    };
+    std::vector<Misplaced> misplacedHeaders;
 };
 
 // What one reading of an archive found.

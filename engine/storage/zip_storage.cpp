@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "engine/records/zip_exception.h"
 
@@ -33,6 +34,10 @@ void CZipStorage::Open(const std::filesystem::path& path, int /*openMode*/, int 
 void CZipStorage::OpenSameFile(const CZipStorage& other) {
     if (!other.IsOpen()) return Close();
     OpenWith([&other] { return other.file_.Duplicate(); });
+}
+
+void CZipStorage::Adopt(CBigFile file) {
+    OpenWith([&file] { return std::move(file); });
 }
 
 void CZipStorage::Close() noexcept {

@@ -24,6 +24,8 @@ public:
     // Opens the file other has open, through a descriptor of its own. Failure
     // is silent, as for Open.
     void OpenSameFile(const CZipStorage& other);
+    // Reads file from now on: a corrected copy of the archive standing in for it.
+    void Adopt(CBigFile file);
     bool IsOpen() const noexcept { return file_.IsOpen(); }
 
     // Reads up to n bytes at the current position. Nothing left: 0, no error.

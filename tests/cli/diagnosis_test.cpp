@@ -109,6 +109,33 @@ std::string CutInSecondEntry() {
     return bytes.substr(0, writer.LastLayout().data[1] + 500);
 }
 
+// A download resumed 500 bytes too early, inside the second entry's data.
+std::string ResumedTooEarly() {
+    ZipWriter writer = TwoStored();
+    const std::string bytes = writer.Build();
+    const std::uint64_t to = writer.LastLayout().data[1] + 1200;
+    return bytes.substr(0, to) + bytes.substr(to - 500);
+}
+
+// A download into a file made at its full size, stopped in the second entry.
+std::string StoppedInSecondEntry() {
+    ZipWriter writer = TwoStored();
+    std::string bytes = writer.Build();
+    const std::uint64_t stop = writer.LastLayout().data[1] + 500;
+    return bytes.replace(stop, bytes.size() - stop, bytes.size() - stop, '\0');
+}
+
+// Every LF written as CR LF: text lines and binary data, both stored.
+std::string SentAsText() {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + "\n";
+    ZipWriter writer;
+    writer.Add("a.txt", text, 0).Add("docs/b.bin", RandomBytes(6000, 3), 0);
+    std::string sent;
+    for (const char c : writer.Build()) sent += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return sent;
+}
+
 std::vector<std::string> Kinds(const json& diagnosis) {
     std::vector<std::string> kinds;
     for (const json& finding : diagnosis) kinds.push_back(finding["kind"]);
@@ -146,6 +173,24 @@ TEST(TarnwickCliDiagnosis, SaysWhatIsWrongWithEachArchiveInEveryMode) {
          SecondEntryNotInCentralDirectory,
          {"found_only_by_scan"},
          {"1 entry found only by the scan: no central header names it"}},
+        {"resumed",
+         ResumedTooEarly,
+         {"repeated_stretch"},
+         {"download resumed at the wrong offset: the 500 bytes from offset " +
+          std::to_string(TwoStored().Build().find("docs/b.bin") + 10 + 1200) +
+          " repeat those before them, read without them"}},
+        {"stopped",
+         StoppedInSecondEntry,
+         {"zero_tail", "central_directory_missing", "end_record_missing", "file_cut"},
+         {"download stopped: the file ends in " +
+          std::to_string(TwoStored().Build().size() - TwoStored().Build().find("docs/b.bin") - 510) +
+          " bytes of zeros from offset " +
+          std::to_string(TwoStored().Build().find("docs/b.bin") + 10 + 500)}},
+        {"text mode",
+         SentAsText,
+         {"line_ends_converted"},
+         {"line ends converted by a transfer in text mode: a CR was put before every LF, 2 "
+          "entries restored"}},
         {"cut",
          CutInSecondEntry,
          {"central_directory_missing", "end_record_missing", "file_cut"},

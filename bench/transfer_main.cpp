@@ -1,0 +1,144 @@
+// Transfer damage: how many of an archive's thirty entries come out whole
+// after each kind of damage a transfer does, at what cost in CPU time, and
+// what the line-end search spends of its budget on entries that lost one or
+// two CR bytes.
+//
+//   kelvaro_transfer_bench
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/decoders/line_end_search.h"
+#include "engine/extraction/zip_archive.h"
+#include "tests/support/salvage_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/zip_writer.h"
+
+namespace kelvaro::bench {
+namespace {
+
+double CpuSeconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+std::string Replaced(const std::string& bytes, char from, const std::string& to) {
+    std::string result;
+    for (const char c : bytes) c == from ? result.append(to) : result.append(1, c);
+    return result;
+}
+
+std::string WithoutReturnsBeforeLineFeeds(const std::string& bytes) {
+    std::string result;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' || i + 1 == bytes.size() || bytes[i + 1] != '\n') result += bytes[i];
+    }
+    return result;
+}
+
+// Thirty entries of 4 KiB to 150 KiB: text with LF and with CR LF line ends
+// and noise, deflated and stored.
+std::string ThirtyEntries(test::Layout& layout) {
+    test::ZipWriter writer;
+    for (std::uint32_t i = 0; i < 30; ++i) {
+        const std::size_t size = 4096 + i * 5000;
+        std::string data = i % 5 == 2  ? Replaced(test::WordLines(size, i), '\n', "\r\n")
+                           : i % 5 < 2 ? test::WordLines(size, i)
+                                       : test::RandomBytes(size, i);
+        writer.Add("entry" + std::to_string(i), data, i % 3 == 2 ? 0 : 8);
+    }
+    std::string bytes = writer.Build();
+    layout = writer.LastLayout();
+    return bytes;
+}
+
+void MeasureArchives() {
+    test::Layout layout;
+    const std::string intact = ThirtyEntries(layout);
+    const std::uint64_t resumeTo = layout.data[15] + 3000;
+    const std::uint64_t stop = layout.data[25] + 100;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"intact", intact},
+        {"resumed 20000 bytes early", intact.substr(0, resumeTo) + intact.substr(resumeTo - 20000)},
+        {"stopped, zeros after", intact.substr(0, stop) + std::string(intact.size() - stop, '\0')},
+        {"every LF became CR LF", Replaced(intact, '\n', "\r\n")},
+        {"every CR LF became LF", WithoutReturnsBeforeLineFeeds(intact)},
+    };
+    std::printf("%-28s %6s %8s %10s\n", "archive (30 entries)", "whole", "restored", "CPU s");
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        const std::filesystem::path archivePath = dir.Write("transfer.zip", c.bytes);
+        {
+            SetRepairMode(RepairMode::Quick);
+            const double start = CpuSeconds();
+            CZipArchive archive;
+            archive.SetWritesFiles(false);
+            archive.OpenArchive(archivePath, 0, 1, 0);
+            std::size_t whole = 0;
+            std::size_t restored = 0;
+            for (std::size_t i = 0; i < archive.EntryCount(); ++i) {
+                try {
+                    archive.ExtractEntry(i, dir / "out", 65535);
+                } catch (const CZipException&) {
+                    continue;
+                }
+                if (archive.LastOutcome().IsVerified()) ++whole;
+                if (archive.LastOutcome().detail == "line ends restored") ++restored;
+            }
+            archive.CloseArchive(true);
+            std::printf("%-28s %6zu %8zu %10.3f\n", c.name, whole, restored, CpuSeconds() - start);
+        }
+    }
+}
+
+// Entries of 120 KB whose compressed data held exactly `lost` CR LF pairs,
+// each losing its CR: how many the default budget finds, and what it spends.
+void MeasureSearch(bool text, std::size_t lost) {
+    std::vector<std::size_t> tries;
+    std::size_t found = 0;
+    std::size_t entries = 0;
+    double slowest = 0;
+    for (std::uint32_t seed = 1; entries < 10 && seed < 400; ++seed) {
+        const std::string content = text ? test::WordLines(60000, seed) +
+                                               test::RandomBytes(3000, seed) +
+                                               test::WordLines(60000, seed + 1)
+                                         : test::RandomBytes(120000, seed);
+        const std::string stored = test::RawDeflate(content);
+        const std::string damaged = WithoutReturnsBeforeLineFeeds(stored);
+        if (stored.size() - damaged.size() != lost) continue;
+        ++entries;
+        const LineEndTarget target{true, test::Crc32(content), content.size(), stored.size()};
+        const double start = CpuSeconds();
+        const LineEndSearch search = FindLostCarriageReturns(
+            {reinterpret_cast<const std::uint8_t*>(damaged.data()), damaged.size()}, target, {});
+        slowest = std::max(slowest, CpuSeconds() - start);
+        if (search.restoredBefore) ++found;
+        tries.push_back(search.tries);
+    }
+    std::sort(tries.begin(), tries.end());
+    const LineEndBudget budget;
+    std::printf(
+        "%-12s %4zu lost: %2zu of %2zu found, tries median %5zu max %5zu, slowest %.2f s"
+        " (budget %zu tries, %.1f s)\n",
+        text ? "coded text" : "noise", lost, found, entries,
+        tries.empty() ? 0 : tries[tries.size() / 2], tries.empty() ? 0 : tries.back(), slowest,
+        budget.tries, static_cast<double>(budget.time.count()) / 1000);
+}
+
+}  // namespace
+}  // namespace kelvaro::bench
+
+int main() {
+    using namespace kelvaro::bench;
+    MeasureArchives();
+    std::printf("\nline-end search, deflated entries of 120 KB\n");
+    for (const bool text : {false, true}) {
+        for (const std::size_t lost : {1u, 2u}) MeasureSearch(text, lost);
+    }
+}

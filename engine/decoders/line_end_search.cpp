@@ -1,0 +1,167 @@
+#include "engine/decoders/line_end_search.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace kelvaro {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct InflateEnd {
+    void operator()(z_stream* stream) const {
+        inflateEnd(stream);
+        delete stream;
+    }
+};
+
+class CarriageReturnSearch {
+  public:
+    CarriageReturnSearch(std::span<const std::uint8_t> data, const LineEndTarget& target,
+                         const LineEndBudget& budget)
+        : data_(data), target_(target), budget_(budget), deadline_(Clock::now() + budget.time) {
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            if (data[i] == '\n') lineFeeds_.push_back(i);
+        }
+        missing_ = static_cast<std::size_t>(target.compressedSize - data.size());
+        output_.resize(static_cast<std::size_t>(target.uncompressedSize) + 1);
+        if (target.deflated) {
+            stream_.reset(new z_stream{});
+            if (inflateInit2(stream_.get(), -MAX_WBITS) != Z_OK) stream_.reset();
+        }
+    }
+
+    std::optional<std::vector<std::size_t>> Run() {
+        if (target_.deflated && !stream_) return std::nullopt;
+        // A text file whose every line end lost its CR: one try says so.
+        if (missing_ == lineFeeds_.size()) {
+            chosen_ = lineFeeds_;
+            if (Try().whole) return chosen_;
+            chosen_.clear();
+        }
+        const Attempt none = Try();
+        if (none.whole) return chosen_;
+        if (Descend(0, none.failsAt)) return chosen_;
+        return std::nullopt;
+    }
+
+    std::size_t Tries() const noexcept { return tries_; }
+
+  private:
+    struct Attempt {
+        bool whole = false;
+        std::size_t failsAt = 0;  // in data: the lost CR lies before it
+    };
+
+    // Tries each LF from index first on that lies before failsAt, the
+    // closest first, then goes deeper with those that let decoding get
+    // furthest: a wrong choice leaves the earlier loss derailing the stream
+    // where it did, the right one moves the failure on to the next loss.
+    bool Descend(std::size_t first, std::size_t failsAt) {
+        struct Option {
+            std::size_t index;
+            std::size_t failsAt;
+        };
+        std::vector<Option> options;
+        const auto end = std::lower_bound(lineFeeds_.begin(), lineFeeds_.end(), failsAt);
+        for (auto index = static_cast<std::size_t>(end - lineFeeds_.begin()); index-- > first;) {
+            if (OutOfBudget()) return false;
+            chosen_.push_back(lineFeeds_[index]);
+            const Attempt attempt = Try();
+            chosen_.pop_back();
+            if (attempt.whole) {
+                chosen_.push_back(lineFeeds_[index]);
+                return true;
+            }
+            if (attempt.failsAt > lineFeeds_[index]) options.push_back({index, attempt.failsAt});
+        }
+        if (chosen_.size() + 1 >= missing_) return false;
+        std::stable_sort(options.begin(), options.end(),
+                         [](const Option& a, const Option& b) { return a.failsAt > b.failsAt; });
+        for (const Option& option : options) {
+            if (OutOfBudget()) return false;
+            chosen_.push_back(lineFeeds_[option.index]);
+            if (Descend(option.index + 1, option.failsAt)) return true;
+            chosen_.pop_back();
+        }
+        return false;
+    }
+
+    bool OutOfBudget() const { return tries_ >= budget_.tries || Clock::now() > deadline_; }
+
+    Attempt Try() {
+        ++tries_;
+        candidate_.clear();
+        std::size_t from = 0;
+        for (const std::size_t at : chosen_) {
+            candidate_.insert(candidate_.end(), data_.begin() + static_cast<std::ptrdiff_t>(from),
+                              data_.begin() + static_cast<std::ptrdiff_t>(at));
+            candidate_.push_back('\r');
+            from = at;
+        }
+        candidate_.insert(candidate_.end(), data_.begin() + static_cast<std::ptrdiff_t>(from),
+                          data_.end());
+        return target_.deflated ? TryInflate() : TryStored();
+    }
+
+    Attempt TryStored() const {
+        const bool whole = candidate_.size() == target_.uncompressedSize &&
+                           crc32_z(0, candidate_.data(), candidate_.size()) == target_.crc32;
+        return {whole, data_.size()};
+    }
+
+    Attempt TryInflate() {
+        z_stream& stream = *stream_;
+        inflateReset(&stream);
+        stream.next_in = candidate_.data();
+        stream.avail_in = static_cast<uInt>(candidate_.size());
+        stream.next_out = output_.data();
+        stream.avail_out = static_cast<uInt>(output_.size());
+        const int result = inflate(&stream, Z_SYNC_FLUSH);
+        const std::size_t produced = output_.size() - stream.avail_out;
+        if (result == Z_STREAM_END && produced == target_.uncompressedSize &&
+            crc32_z(0, output_.data(), produced) == target_.crc32) {
+            return {true, 0};
+        }
+        const bool inputUsedUp = stream.avail_in == 0 && result != Z_STREAM_END;
+        return {false, inputUsedUp ? data_.size() : InData(candidate_.size() - stream.avail_in)};
+    }
+
+    // The position in data of the candidate's byte at, the CRs put back not counted.
+    std::size_t InData(std::size_t at) const {
+        std::size_t before = 0;
+        while (before < chosen_.size() && chosen_[before] + before < at) ++before;
+        return at - before;
+    }
+
+    std::span<const std::uint8_t> data_;
+    LineEndTarget target_;
+    LineEndBudget budget_;
+    Clock::time_point deadline_;
+    std::vector<std::size_t> lineFeeds_;
+    std::size_t missing_ = 0;
+    std::vector<std::size_t> chosen_;
+    std::vector<std::uint8_t> candidate_;
+    std::vector<std::uint8_t> output_;
+    std::unique_ptr<z_stream, InflateEnd> stream_;
+    std::size_t tries_ = 0;
+};
+
+}  // namespace
+
+LineEndSearch FindLostCarriageReturns(std::span<const std::uint8_t> data,
+                                      const LineEndTarget& target, const LineEndBudget& budget) {
+    if (target.compressedSize <= data.size() || target.uncompressedSize > budget.largestEntry ||
+        target.compressedSize > budget.largestEntry) {
+        return {};
+    }
+    CarriageReturnSearch search(data, target, budget);
+    LineEndSearch result;
+    result.restoredBefore = search.Run();
+    result.tries = search.Tries();
+    return result;
+}
+
+}  // namespace kelvaro

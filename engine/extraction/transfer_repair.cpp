@@ -1,0 +1,248 @@
+// Reading an archive as it was before a transfer damaged it: a download
+// resumed at the wrong offset or stopped in a file made at its full size, a
+// transfer in text mode that changed its line ends. Each leaves the archive's
+// records disagreeing with where its headers stand; a copy of the archive
+// with the damage undone takes its place when its records agree better.
+#include <algorithm>
+#include <array>
+
+#include "engine/decoders/line_end_search.h"
+#include "engine/extraction/zip_archive.h"
+#include "engine/records/zip_format.h"
+#include "engine/scan/scan_reader.h"
+#include "engine/scan/transfer_marks.h"
+#include "engine/storage/corrected_copy.h"
+
+namespace kelvaro {
+namespace {
+
+using LineEnds = TransferFindings::LineEnds;
+
+constexpr zip::Signature kZip64EndSignature{0x50, 0x4B, 0x06, 0x06};
+
+// The central directory's own place, as the end record gives it, when the
+// directory stands elsewhere: that place counted from the file's start, or
+// from its first local header (a prefix the writer did not count).
+std::optional<StructureFindings::Misplaced> MisplacedDirectory(const platform::File& file,
+                                                               const StructureFindings& found) {
+    if (!found.endRecord || !found.firstCentralHeader) return std::nullopt;
+    // The offset is the end record's field at 16, or the Zip64 record's at 48.
+    std::array<std::uint8_t, 8> field{};
+    const std::uint64_t position = found.endRecord->position;
+    std::array<std::uint8_t, 4> signature{};
+    if (file.ReadAt(position, signature.data(), signature.size()) != signature.size())
+        return std::nullopt;
+    const bool wide = zip::Matches(signature.data(), kZip64EndSignature);
+    if (file.ReadAt(position + (wide ? 48 : 16), field.data(), wide ? 8 : 4) != (wide ? 8u : 4u))
+        return std::nullopt;
+    const std::uint64_t named = wide ? zip::Read64(field.data()) : zip::Read32(field.data());
+    const std::uint64_t at = *found.firstCentralHeader;
+    if (at == named || at == named + found.firstLocalHeader.value_or(0)) return std::nullopt;
+    return StructureFindings::Misplaced{named, at};
+}
+
+// Central records that name no header where they say, entries they name that
+// were not found at all, entries no central record names although there are
+// some, central records the end record counts that are not there, and a
+// central directory that is not where the end record says.
+std::size_t Disagreements(const CCentralDir& dir, const platform::File& file) {
+    const StructureFindings& found = dir.Structure();
+    const auto notFound = std::count_if(
+        dir.Unrecovered().begin(), dir.Unrecovered().end(),
+        [](const UnrecoveredEntry& entry) { return entry.why == UnrecoveredEntry::Why::NotFound; });
+    const std::uint64_t counted = found.endRecord ? found.endRecord->entries : 0;
+    const std::uint64_t uncounted =
+        counted > found.centralHeaders ? counted - found.centralHeaders : 0;
+    return found.misplacedHeaders.size() + static_cast<std::size_t>(notFound) +
+           (found.centralHeaders > 0 ? found.entriesWithoutCentralHeader : 0) +
+           static_cast<std::size_t>(uncounted) + (MisplacedDirectory(file, found) ? 1 : 0);
+}
+
+// A resumed download sets every header after the repeat back by its length:
+// the first record found later than its offset names tells both.
+std::optional<ByteRange> RepeatedStretch(const platform::File& file,
+                                         const StructureFindings& found) {
+    std::vector<StructureFindings::Misplaced> misplaced = found.misplacedHeaders;
+    if (const auto directory = MisplacedDirectory(file, found)) misplaced.push_back(*directory);
+    const auto first =
+        std::min_element(misplaced.begin(), misplaced.end(),
+                         [](const auto& a, const auto& b) { return a.named < b.named; });
+    if (first == misplaced.end() || first->found <= first->named) return std::nullopt;
+    return FindRepeatedStretch(file, first->named, first->found - first->named);
+}
+
+// A prefix the writer did not count (a self-extractor's program, junk in
+// front) sets every header late by its length and nothing else: the records
+// agree with one another once it is counted, and no transfer is to blame.
+bool OnlyUncountedPrefix(const CCentralDir& dir, const platform::File& file) {
+    const StructureFindings& found = dir.Structure();
+    const std::uint64_t prefix = found.firstLocalHeader.value_or(0);
+    const auto& misplaced = found.misplacedHeaders;
+    return !misplaced.empty() &&
+           std::all_of(misplaced.begin(), misplaced.end(),
+                       [prefix](const auto& m) { return m.found == m.named + prefix; }) &&
+           Disagreements(dir, file) == misplaced.size();
+}
+
+ByteEdits Leaving(ByteRange stretch) {
+    ByteEdits edits;
+    edits.removed.push_back(stretch);
+    return edits;
+}
+
+// Far more CR LF pairs than chance makes in compressed data, or none where
+// chance makes some; the archive's records decide whether a correction is kept.
+constexpr std::uint64_t kFewestLineFeeds = 16;
+bool ReturnsAdded(const LineEndCounts& counts) {
+    return counts.lineFeeds >= kFewestLineFeeds &&
+           counts.afterCarriageReturn * 100 >= counts.lineFeeds * 99;
+}
+bool ReturnsLost(const LineEndCounts& counts) {
+    return counts.lineFeeds > 0 && counts.afterCarriageReturn * 1024 < counts.lineFeeds;
+}
+
+// Where an entry's data starts, by its own local header.
+std::optional<std::uint64_t> DataStart(ScanReader& reader, const CFileHeader& entry) {
+    const auto header = reader.View(entry.localHeaderOffset, zip::kLocalHeaderSize);
+    if (header.size() < zip::kLocalHeaderSize) return std::nullopt;
+    return entry.localHeaderOffset + zip::kLocalHeaderSize +
+           zip::Read16(header.data() + zip::local::kNameLength) +
+           zip::Read16(header.data() + zip::local::kExtraLength);
+}
+
+}  // namespace
+
+void CZipArchive::UndoTransferDamage() {
+    transfer_ = {};
+    lineEndsRestored_.clear();
+    const bool endRecordMissing = !centralDir_.Structure().endRecord;
+    try {
+        if (!endRecordMissing && Disagreements(centralDir_, storage_.File()) == 0) return;
+        if (endRecordMissing) {
+            if (const auto zeros = ZeroTailStart(storage_.File())) {
+                const ByteRange tail{*zeros, storage_.Length()};
+                if (ReadCorrectedCopy(Leaving(tail), true)) transfer_.zeroTail = tail;
+            }
+        }
+        if (Disagreements(centralDir_, storage_.File()) == 0) return;
+        if (const auto stretch = RepeatedStretch(storage_.File(), centralDir_.Structure())) {
+            if (ReadCorrectedCopy(Leaving(*stretch), false)) {
+                transfer_.repeatedStretch = stretch;
+            }
+        }
+        if (Disagreements(centralDir_, storage_.File()) == 0 ||
+            OnlyUncountedPrefix(centralDir_, storage_.File())) {
+            return;
+        }
+        const LineEndCounts counts = CountLineEnds(storage_.File());
+        if (ReturnsAdded(counts)) {
+            std::vector<std::uint64_t> dropped;
+            ByteEdits edits;
+            edits.dropCarriageReturnsBeforeLineFeeds = true;
+            if (ReadCorrectedCopy(edits, false, &dropped)) {
+                transfer_.lineEnds = LineEnds::ReturnsAdded;
+                // An entry whose data held a CR that went is one restored.
+                ScanReader reader(storage_.File(), storage_.Path());
+                for (std::size_t index = 0; index < EntryCount(); ++index) {
+                    const CFileHeader& entry = centralDir_[index];
+                    const auto start = DataStart(reader, entry);
+                    if (!start) continue;
+                    const auto at = std::lower_bound(dropped.begin(), dropped.end(), *start);
+                    if (at != dropped.end() && *at < *start + entry.compressedSize) {
+                        lineEndsRestored_.push_back(entry.localHeaderOffset);
+                    }
+                }
+            }
+        }
+        // A CR LF pair the transfer left alone went with the CRs it put in:
+        // the entries that lost one are searched as for a transfer that took
+        // them out.
+        if (transfer_.lineEnds == LineEnds::ReturnsAdded
+                ? Disagreements(centralDir_, storage_.File()) > 0
+                : ReturnsLost(counts)) {
+            RestoreLostLineEnds();
+        }
+    } catch (const platform::FileError&) {
+        // The file cannot be read or copied: it is read as it stands.
+    }
+    std::sort(lineEndsRestored_.begin(), lineEndsRestored_.end());
+    lineEndsRestored_.erase(std::unique(lineEndsRestored_.begin(), lineEndsRestored_.end()),
+                            lineEndsRestored_.end());
+    transfer_.entriesRestored = lineEndsRestored_.size();
+}
+
+void CZipArchive::RestoreLostLineEnds() {
+    std::vector<std::size_t> order(EntryCount());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+        return centralDir_[a].localHeaderOffset < centralDir_[b].localHeaderOffset;
+    });
+    ScanReader reader(storage_.File(), storage_.Path());
+    const std::uint64_t length = reader.Length();
+    ByteEdits edits;
+    std::vector<std::uint64_t> restored;
+    std::vector<std::uint8_t> data;
+    for (const std::size_t index : order) {
+        const CFileHeader& entry = centralDir_[index];
+        const bool searchable =
+            (entry.method == zip::kMethodStored || entry.method == zip::kMethodDeflated) &&
+            !entry.sizesUnknown && !(entry.flag & (zip::kFlagEncrypted | zip::kFlagDataDescriptor));
+        const auto start = searchable ? DataStart(reader, entry) : std::nullopt;
+        if (!start || *start >= length) continue;
+        // The data runs up to the next header; shorter than its size, it
+        // may have lost that many CRs.
+        const std::uint64_t local = reader.Find(*start, length, zip::kLocalHeaderSignature);
+        const std::uint64_t end = reader.Find(*start, local, zip::kCentralHeaderSignature);
+        const LineEndTarget target{entry.method == zip::kMethodDeflated, entry.crc32,
+                                   entry.uncompressedSize, entry.compressedSize};
+        const LineEndBudget budget;
+        if (end - *start >= target.compressedSize || target.compressedSize > budget.largestEntry) {
+            continue;
+        }
+        const auto view = reader.View(*start, static_cast<std::size_t>(end - *start));
+        data.assign(view.begin(), view.end());
+        const LineEndSearch search = FindLostCarriageReturns(data, target, budget);
+        if (!search.restoredBefore) continue;
+        for (const std::size_t at : *search.restoredBefore) {
+            edits.carriageReturnsBefore.push_back(*start + at);
+        }
+        restored.push_back(entry.localHeaderOffset);
+    }
+    if (restored.empty() || !ReadCorrectedCopy(edits, false)) return;
+    if (transfer_.lineEnds == LineEnds::Untouched) transfer_.lineEnds = LineEnds::ReturnsLost;
+    // Where the entries stand in the copy: later by the CRs put back before them.
+    const auto& inserted = edits.carriageReturnsBefore;
+    lineEndsRestored_.insert(lineEndsRestored_.end(), restored.begin(), restored.end());
+    for (std::uint64_t& offset : lineEndsRestored_) {
+        const auto before = std::lower_bound(inserted.begin(), inserted.end(), offset);
+        offset += static_cast<std::uint64_t>(before - inserted.begin());
+    }
+}
+
+bool CZipArchive::ReadCorrectedCopy(const ByteEdits& edits, bool always,
+                                    std::vector<std::uint64_t>* droppedBefore) {
+    CorrectedCopy copy = WriteCorrectedCopy(storage_.File(), edits);
+    CZipStorage corrected;
+    corrected.Adopt(std::move(copy.file));
+    CCentralDir reading(corrected, names_);
+    try {
+        reading.Read(listener_);
+    } catch (const CZipException&) {
+        // A record the correction cut: the archive is read as it stood.
+        return false;
+    }
+    if (!always &&
+        Disagreements(reading, corrected.File()) >= Disagreements(centralDir_, storage_.File()))
+        return false;
+    storage_.OpenSameFile(corrected);
+    centralDir_.CopyEntries(reading);
+    if (droppedBefore) *droppedBefore = std::move(copy.droppedBefore);
+    return true;
+}
+
+bool CZipArchive::LineEndsRestored(std::size_t index) const {
+    return std::binary_search(lineEndsRestored_.begin(), lineEndsRestored_.end(),
+                              centralDir_[index].localHeaderOffset);
+}
+
+}  // namespace kelvaro
