@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "analysis/activity_log.h"
@@ -160,8 +161,8 @@ AnalysisWorker::Outcome AnalysisWorker::ListEntries(const std::filesystem::path&
     listed_ = 0;
     rowsShown_ = 0;
     pendingRows_.clear();
-    // Shown as the save will write them.
-    const auto numbered = archive_.NumberedOnOutput();
+    // Every entry is numbered, listed or not, as the save will write them.
+    OutputNames planned;
     CFileHeader entry;
     for (std::size_t i = 0; i < count; ++i) {
         if (!CheckPoint()) {
@@ -172,11 +173,11 @@ AnalysisWorker::Outcome AnalysisWorker::ListEntries(const std::filesystem::path&
         auto percent = static_cast<int>((i + 1) * 100 / count) + base;
         if (percent >= 100) percent = i + 1 < count ? 98 : 100;
         SetBar(percent);
+        std::optional<std::string> numbered =
+            archive_.NumberedOnOutput(i, entry.fileName, planned);
         if (IsListed(entry.fileName)) {
             pendingRows_.push_back(EntryRow::FromHeader(entry));
-            if (const auto renamed = numbered.find(i); renamed != numbered.end()) {
-                pendingRows_.back().name = renamed->second;
-            }
+            if (numbered) pendingRows_.back().name = std::move(*numbered);
             ++listed_;
             if (pendingRows_.size() >= kRowBatch) FlushRows();
         }

@@ -34,9 +34,14 @@ constexpr std::uint64_t kCarrierSize = kGiB;
 constexpr std::size_t kCarvedArchives = 5;
 constexpr std::size_t kCarvedEntries = 20;
 
-// (c): many small files in many folders.
+// (c): many small files in many folders; (d'): ten times as many, as in a
+// photo library or a dataset.
 constexpr std::size_t kSmallEntries = 100000;
+constexpr std::size_t kMillionSmallEntries = 1000000;
 constexpr std::size_t kSmallPerFolder = 100;
+// (c)'s command line save may take this much memory at its peak, and (d')'s
+// ten times as much: what every entry costs stays the same.
+constexpr std::uint64_t kSmallEntriesPeak = 40'000'000;
 
 using Layout = InputLayout;
 
@@ -115,16 +120,16 @@ Layout WriteCarrier(std::FILE* out) {
     return layout;
 }
 
-Layout WriteSmallEntries(std::FILE* out) {
+Layout WriteSmallEntries(std::FILE* out, std::size_t count) {
     ContentSource source(0xC0FFEE);
     ZipFileWriter writer(out);
-    for (std::size_t i = 0; i < kSmallEntries; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const auto size = static_cast<std::size_t>(source.Between(100, 3000));
         writer.Add(NumberedName(NumberedName("d", i / kSmallPerFolder, 3, "/f"), i, 6, ".txt"),
                    Pack(source.Mixed(size)));
     }
     writer.Finish();
-    return {kSmallEntries, writer.LocalChainEnd()};
+    return {count, writer.LocalChainEnd()};
 }
 
 // The layout sits beside the file so that a reused input needs no regeneration.
@@ -141,7 +146,7 @@ bool ReadLayout(const fs::path& path, Layout& layout) {
 BenchInput Prepare(const fs::path& folder, const std::string& label, const std::string& fileName,
                    bool intact, const std::function<Layout(std::FILE*)>& write,
                    bool sevenZipBaseline = false, double bsdtarGoal = 0,
-                   double repairedArchiveGoal = 0) {
+                   std::uint64_t cliPeakGoal = 0, double repairedArchiveGoal = 0) {
     const fs::path path = folder / fileName;
     Layout layout;
     if (!ReadLayout(path, layout)) {
@@ -156,7 +161,7 @@ BenchInput Prepare(const fs::path& folder, const std::string& label, const std::
         fs::rename(partial, path);
     }
     return {label,  path,  fs::file_size(path), layout.entries, layout.localChainEnd, intact,
-            sevenZipBaseline, bsdtarGoal, repairedArchiveGoal};
+            sevenZipBaseline, bsdtarGoal, cliPeakGoal, repairedArchiveGoal};
 }
 
 }  // namespace
@@ -165,7 +170,12 @@ std::vector<BenchInput> PrepareInputs(const fs::path& dataFolder, const std::str
                                       const std::string& only) {
     fs::create_directories(dataFolder);
     const auto wanted = [&only](const std::string& letter) {
-        return only.empty() || only == letter;
+        if (only.empty()) return true;
+        std::istringstream letters(only);
+        for (std::string wantedLetter; std::getline(letters, wantedLetter, ',');) {
+            if (wantedLetter == letter) return true;
+        }
+        return false;
     };
     // The version in the names retires inputs of an older generator.
     std::vector<BenchInput> inputs;
@@ -178,8 +188,16 @@ std::vector<BenchInput> PrepareInputs(const fs::path& dataFolder, const std::str
                                  "b-carved-in-random-v1.bin", false, WriteCarrier));
     }
     if (wanted("c")) {
-        inputs.push_back(Prepare(dataFolder, "(c) 100,000 small entries", "c-100k-small-v1.zip",
-                                 true, WriteSmallEntries, false, 0.6, 0.5));
+        inputs.push_back(Prepare(
+            dataFolder, "(c) 100,000 small entries", "c-100k-small-v1.zip", true,
+            [](std::FILE* out) { return WriteSmallEntries(out, kSmallEntries); }, false, 0.4,
+            kSmallEntriesPeak, 0.5));
+    }
+    if (wanted("d'")) {
+        inputs.push_back(Prepare(
+            dataFolder, "(d') 1,000,000 small entries", "d-1m-small-v1.zip", true,
+            [](std::FILE* out) { return WriteSmallEntries(out, kMillionSmallEntries); }, false,
+            0.4, 10 * kSmallEntriesPeak));
     }
     if (sevenZip.empty() || !wanted("d")) return inputs;
     // (d): the same content under each method beyond deflate, one archive

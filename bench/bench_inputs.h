@@ -24,6 +24,9 @@ struct BenchInput {
     // The most the save may take as a share of bsdtar's extraction of the
     // same file; 0 where bsdtar is no baseline.
     double bsdtarGoal = 0;
+    // The most the command line's save may take as its peak resident
+    // memory; 0 where there is no such goal.
+    std::uint64_t cliPeakGoal = 0;
     // The most writing its repaired archive may take as a share of saving it
     // as files, in the same run; 0 where it is not measured.
     double repairedArchiveGoal = 0;
@@ -40,7 +43,8 @@ struct InputLayout {
 // same bytes come out on every machine (for the inputs that 7-Zip makes, with
 // the same 7-Zip). sevenZip is the 7-Zip program; without it the inputs of
 // the methods beyond deflate, which it makes and reads, are left out. only is
-// the letter of the one case wanted ("a" to "d"); empty for every case.
+// the letters of the cases wanted, separated by commas ("a" to "d", and
+// "d'"); empty for every case.
 std::vector<BenchInput> PrepareInputs(const std::filesystem::path& dataFolder,
                                       const std::string& sevenZip, const std::string& only);
 

@@ -3,11 +3,12 @@
 // deflate: 7-Zip), and the analysis and save workers against the bare
 // engine, and prints a table.
 //
-//   kelvaro_bench [--data FOLDER] [--runs N] [--only a|b|c|d]
+//   kelvaro_bench [--data FOLDER] [--runs N] [--only LETTERS]
 //
-// FOLDER keeps the generated inputs between runs (default $TMPDIR/kelvaro-bench)
-// and receives the scratch folders of the extractions, which are removed after
-// each run.
+// LETTERS names the cases to run, separated by commas (a, b, c, d, d');
+// every case when left out. FOLDER keeps the generated inputs between runs
+// (default $TMPDIR/kelvaro-bench) and receives the scratch folders of the
+// extractions, which are removed after each run.
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
@@ -19,6 +20,7 @@
 
 #include "bench/baselines.h"
 #include "bench/bench_inputs.h"
+#include "bench/command_costs.h"
 #include "bench/engine_runs.h"
 #include "bench/results_table.h"
 #include "bench/stopwatch.h"
@@ -30,7 +32,7 @@ namespace {
 struct Options {
     std::filesystem::path dataFolder;
     int runs = 3;
-    std::string only;  // the letter of the one case to run; all when empty
+    std::string only;  // the letters of the cases to run; all when empty
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -48,7 +50,7 @@ Options ParseOptions(int argc, char** argv) {
             options.only = argv[++i];
         } else {
             throw std::runtime_error(
-                "usage: kelvaro_bench [--data FOLDER] [--runs N] [--only a|b|c|d]");
+                "usage: kelvaro_bench [--data FOLDER] [--runs N] [--only LETTERS]");
         }
     }
     return options;
@@ -114,6 +116,10 @@ CaseResult MeasureCase(const BenchInput& input, const Options& options, bool wit
     }
     if (BsdtarAvailable() && input.bsdtarGoal > 0) {
         result.bsdtar = BestOf(options.runs, [&] { return TimeBsdtar(input.path, scratchParent); });
+    }
+    const std::filesystem::path cli = CliBesideBench();
+    if (BsdtarAvailable() && input.bsdtarGoal > 0 && CommandCostsAvailable() && !cli.empty()) {
+        result.commandLine = CompareCliWithBsdtar(cli, input.path, scratchParent, options.runs);
     }
     if (!sevenZip.empty() && input.sevenZipBaseline) {
         result.sevenZip = BestOf(options.runs, [&] {

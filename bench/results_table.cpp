@@ -53,6 +53,35 @@ void PrintRow(std::ostream& out, const Row& row) {
         << row.goal << '\n';
 }
 
+std::string Megabytes(std::uint64_t bytes) {
+    return Fixed(static_cast<double>(bytes) / 1e6, 1) + " MB";
+}
+
+// Wall-clock time against bsdtar's, which the second thread may beat; CPU
+// time and peak memory beside it, measured by /usr/bin/time -v.
+void PrintCommandLine(std::ostream& out, const BenchInput& in, const SaveComparison& costs) {
+    const auto perEntry = [&in](const CommandCost& cost) {
+        return in.entries == 0 ? std::string("-")
+                               : std::to_string(cost.peakBytes / in.entries) + " B/entry";
+    };
+    const auto costText = [&](const CommandCost& cost) {
+        return "cpu " + Seconds(cost.cpuSeconds) + " s, peak " + Megabytes(cost.peakBytes) +
+               " (" + perEntry(cost) + ")";
+    };
+    std::string goal = Ratio(costs.cli.seconds, costs.bsdtar.seconds) + "x bsdtar: " +
+                       Goal(costs.cli.seconds / costs.bsdtar.seconds, in.bsdtarGoal, "bsdtar") +
+                       "; cpu " + Ratio(costs.cli.cpuSeconds, costs.bsdtar.cpuSeconds) +
+                       "x bsdtar's";
+    if (in.cliPeakGoal > 0) {
+        goal += "; peak " + std::string(costs.cli.peakBytes <= in.cliPeakGoal ? "ok" : "MISS") +
+                " (<=" + Megabytes(in.cliPeakGoal) + ")";
+    }
+    PrintRow(out, {"tarnwick-cli -q -d DIR FILE, " + costText(costs.cli),
+                   Seconds(costs.cli.seconds), "", "", "", "", "", goal});
+    PrintRow(out, {"bsdtar, the same turns, " + costText(costs.bsdtar),
+                   Seconds(costs.bsdtar.seconds), "", "", "", "", "", ""});
+}
+
 void PrintCase(std::ostream& out, const CaseResult& c) {
     const BenchInput& in = c.input;
     out << '\n'
@@ -131,6 +160,7 @@ void PrintCase(std::ostream& out, const CaseResult& c) {
                                     "Save All")});
         }
     }
+    if (c.commandLine) PrintCommandLine(out, in, *c.commandLine);
     if (c.unzip) {
         PrintRow(out, {"unzip -o -qq FILE -d DIR", Seconds(*c.unzip), "", Ratio(*c.unzip, c.cat),
                        "", "1.00", "", ""});
@@ -159,8 +189,31 @@ double FullPassEquivalents(RepairMode mode, const BenchInput& input) {
     return localScans + afterChain;
 }
 
+// (d') holds ten times (c)'s entries: its save may take at most 11 times the
+// time and 10 times the memory, so that nothing grows faster than the entries.
+void PrintGrowth(std::ostream& out, const std::vector<CaseResult>& cases) {
+    const auto find = [&cases](const std::string& prefix) -> const CaseResult* {
+        for (const CaseResult& c : cases) {
+            if (c.input.label.starts_with(prefix) && c.commandLine) return &c;
+        }
+        return nullptr;
+    };
+    const CaseResult* small = find("(c)");
+    const CaseResult* million = find("(d')");
+    if (small == nullptr || million == nullptr) return;
+    const SaveComparison& a = *small->commandLine;
+    const SaveComparison& b = *million->commandLine;
+    const double time = b.cli.seconds / a.cli.seconds;
+    const double cpu = b.cli.cpuSeconds / a.cli.cpuSeconds;
+    const double peak = static_cast<double>(b.cli.peakBytes) / static_cast<double>(a.cli.peakBytes);
+    out << "\n(d') against (c), tarnwick-cli's save: time " << Fixed(time, 2) << "x "
+        << Goal(time, 11, "(c)") << ", cpu " << Fixed(cpu, 2) << "x, peak memory "
+        << Fixed(peak, 2) << "x " << Goal(peak, 10, "(c)") << '\n';
+}
+
 void PrintResults(std::ostream& out, const std::vector<CaseResult>& cases) {
     for (const CaseResult& c : cases) PrintCase(out, c);
+    PrintGrowth(out, cases);
     out << "\nTimes are the best of the runs, file in the page cache. Open rows: 'per pass' is "
            "the\n"
            "open's time divided by its whole-file pass equivalents (Quick: local scans 1 and 3,\n"
@@ -177,6 +230,8 @@ void PrintResults(std::ostream& out, const std::vector<CaseResult>& cases) {
            "of the same run; on (a) and (c) the save worker also as a ratio to bsdtar -xf.\n"
            "The wait after Stop is the longest of five saves stopped at moments spread over\n"
            "the save's own time, from the request to the end of both threads.\n"
+           "tarnwick-cli and bsdtar run in turns under /usr/bin/time -v, the cheapest run of\n"
+           "each by CPU time (user+sys) kept, with its peak resident memory.\n"
            "Both workers search for the first local header signature block by block before\n"
            "the open, wherever in the file it lies. On (a) and (c) the save worker also writes\n"
            "the repaired archive, as a ratio to its Save All of the same run.\n";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/bench_inputs.h"
+#include "bench/command_costs.h"
 #include "bench/engine_runs.h"
 #include "bench/worker_runs.h"
 
@@ -37,6 +38,8 @@ struct CaseResult {
     // with one, decoder against decoder.
     std::optional<double> sevenZip;
     std::optional<double> sevenZipOneThread;
+    // tarnwick-cli's save against bsdtar -xf, under /usr/bin/time -v.
+    std::optional<SaveComparison> commandLine;
 };
 
 // How many whole-file scans an open's work amounts to: every local scan

@@ -38,7 +38,7 @@ ExitStatus ArchiveResult::Status(bool saving) const {
     if (!saved || entries.empty()) return ExitStatus::ArchiveFailed;
     const bool allVerified =
         std::all_of(entries.begin(), entries.end(),
-                    [](const SavedEntry& entry) { return entry.outcome.IsVerified(); });
+                    [](const SavedEntry& entry) { return entry.IsVerified(); });
     return allVerified && unreadable.empty() ? ExitStatus::Success : ExitStatus::NotVerified;
 }
 

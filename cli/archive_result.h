@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "cli/diagnosis.h"
-#include "engine/extraction/extraction_outcome.h"
-#include "engine/records/file_header.h"
+#include "cli/saved_entries.h"
 #include "engine/storage/byte_range.h"
 
 namespace kelvaro::cli {
@@ -27,13 +26,6 @@ enum class ExitStatus : int {
 // that yields nothing loses more than an entry that is wrong, so it decides.
 ExitStatus Graver(ExitStatus first, ExitStatus second) noexcept;
 
-// One entry as the save left it.
-struct SavedEntry {
-    std::size_t index = 0;
-    CFileHeader header;
-    ExtractionOutcome outcome;
-};
-
 // What became of one archive of the command line.
 struct ArchiveResult {
     std::filesystem::path path;  // as given
@@ -50,7 +42,7 @@ struct ArchiveResult {
     std::filesystem::path repairedArchive;
     // The code page its names that are not UTF-8 were read in, once opened.
     std::string nameCodePage;
-    std::vector<SavedEntry> entries;
+    SavedEntries entries;
     // Why the save could not write it at all (its folder cannot be made: the
     // system's message); empty when it could.
     std::string saveError;

@@ -20,7 +20,7 @@ std::string EntriesText(std::size_t count) {
 void WriteSaveSummary(std::ostream& out, const ArchiveResult& result) {
     // Ordered by the outcome's value, so the counts always come in one order.
     std::map<ExtractionOutcome::Kind, std::size_t> counts;
-    for (const auto& entry : result.entries) ++counts[entry.outcome.kind];
+    for (const auto& entry : result.entries) ++counts[entry.kind];
     if (!result.saveError.empty()) {
         out << EscapeControls(result.path.native())
             << ": not saved: " << EscapeControls(result.saveError) << '\n';
@@ -30,7 +30,7 @@ void WriteSaveSummary(std::ostream& out, const ArchiveResult& result) {
     if (result.intoRepairedArchive) {
         const auto kept = std::count_if(result.entries.begin(), result.entries.end(),
                                         [](const SavedEntry& entry) {
-                                            return entry.outcome.inRepairedArchive;
+                                            return entry.inRepairedArchive;
                                         });
         out << ", " << kept << " in " << EscapeControls(result.repairedArchive.native());
     } else {
@@ -44,9 +44,10 @@ void WriteSaveSummary(std::ostream& out, const ArchiveResult& result) {
     }
     out << '\n';
     for (const auto& entry : result.entries) {
-        if (entry.outcome.IsVerified()) continue;
-        out << "  " << EscapeControls(SlashSeparated(entry.header.fileName)) << ": "
-            << EscapeControls(DescribeOutcome(entry.outcome)) << '\n';
+        if (entry.IsVerified()) continue;
+        out << "  " << EscapeControls(SlashSeparated(result.entries.Name(entry))) << ": "
+            << EscapeControls(DescribeOutcome(result.entries.Outcome(entry, result.folder)))
+            << '\n';
     }
     for (const ByteRange& range : result.unreadable) {
         out << "  unreadable: bytes " << range.begin << '-' << range.end << " of the archive\n";

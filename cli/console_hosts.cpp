@@ -108,13 +108,17 @@ void ConsoleSaveHost::RepairedArchiveWritten(const std::filesystem::path& path) 
 
 void ConsoleSaveHost::ArchiveOpened(const ArchiveStructure& structure) {
     opened_ = true;
-    if (saving_) saving_->diagnosis = Diagnose(structure);
+    if (!saving_) return;
+    saving_->diagnosis = Diagnose(structure);
+    // Room for every entry at once: a table grown by doubling may hold twice
+    // what it needs at its peak.
+    if (selection_.PicksAll()) saving_->entries.Reserve(structure.entries);
 }
 
 void ConsoleSaveHost::EntrySaved(std::size_t index, const CFileHeader& entry,
                                  const ExtractionOutcome& outcome) {
     if (!saving_) return;
-    saving_->entries.push_back({index, entry, outcome});
+    saving_->entries.Add(index, entry, outcome, saving_->folder);
     if (verbosity_ != Verbosity::Verbose) return;
     progress_.Clear();
     const std::filesystem::path& written = outcome.outputPath;

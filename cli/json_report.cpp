@@ -1,5 +1,6 @@
 #include "cli/json_report.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_options.h"
@@ -52,16 +53,15 @@ Json SalvageJson(const ExtractionOutcome& outcome) {
 }
 
 Json EntryJson(const ArchiveResult& result, const SavedEntry& saved) {
-    const CFileHeader& header = saved.header;
-    const ExtractionOutcome& outcome = saved.outcome;
+    const ExtractionOutcome outcome = result.entries.Outcome(saved, result.folder);
     Json entry = {
         {"index", saved.index},
-        {"name", header.fileName},
+        {"name", result.entries.Name(saved)},
         {"output_path", PathOrNull(outcome.outputPath)},
-        {"method", header.method},
-        {"compressed_size", header.compressedSize},
-        {"uncompressed_size", header.uncompressedSize},
-        {"stored_crc32", header.crc32},
+        {"method", saved.method},
+        {"compressed_size", saved.compressedSize},
+        {"uncompressed_size", saved.uncompressedSize},
+        {"stored_crc32", saved.storedCrc32},
         {"bytes_written", outcome.bytesWritten},
         {"computed_crc32", outcome.computedCrc32},
         {"outcome", OutcomeName(outcome.kind)},
@@ -91,19 +91,70 @@ Json ArchiveJson(const ArchiveResult& result, RepairMode mode) {
     if (!result.saveError.empty()) archive["save_error"] = result.saveError;
     if (!result.unreadable.empty()) archive["unreadable"] = RangesJson(result.unreadable);
     archive["diagnosis"] = DiagnosisJson(result.diagnosis);
-    Json entries = Json::array();
-    for (const auto& saved : result.entries) entries.push_back(EntryJson(result, saved));
-    archive["entries"] = std::move(entries);
+    archive["entries"] = Json::array();  // written in its place, entry by entry
     return archive;
+}
+
+std::string Dumped(const Json& json) {
+    return json.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+// An empty list of entries as the outline of the report shows it; no string
+// of the report holds these quotes unescaped.
+constexpr std::string_view kEntriesPlace = "\"entries\": []";
+// Where the entries of an archive stand in the report.
+constexpr std::string_view kEntryIndent = "        ";
+
+// The entries of one archive, each dumped alone and indented to its place.
+void WriteEntries(const ArchiveResult& result,
+                  const std::function<void(std::string_view)>& write) {
+    if (result.entries.empty()) {
+        write(kEntriesPlace);
+        return;
+    }
+    write("\"entries\": [");
+    const char* separator = "\n";
+    for (const SavedEntry& saved : result.entries) {
+        std::string text = separator;
+        const std::string entry = Dumped(EntryJson(result, saved));
+        std::size_t lineStart = 0;
+        while (lineStart < entry.size()) {
+            const std::size_t lineEnd = std::min(entry.find('\n', lineStart), entry.size());
+            text += kEntryIndent;
+            text.append(entry, lineStart, lineEnd - lineStart);
+            if (lineEnd < entry.size()) text += '\n';
+            lineStart = lineEnd + 1;
+        }
+        write(text);
+        separator = ",\n";
+    }
+    write("\n      ]");
 }
 
 }  // namespace
 
-std::string ReportText(std::span<const ArchiveResult> results, RepairMode mode) {
+void WriteReportText(std::span<const ArchiveResult> results, RepairMode mode,
+                     const std::function<void(std::string_view)>& write) {
+    // The outline, with every list of entries empty, is small; each list is
+    // written into its place.
     Json archives = Json::array();
     for (const auto& result : results) archives.push_back(ArchiveJson(result, mode));
     const Json report = {{"archives", std::move(archives)}};
-    return report.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
+    const std::string outline = Dumped(report) + '\n';
+    std::size_t written = 0;
+    for (const auto& result : results) {
+        const std::size_t place = outline.find(kEntriesPlace, written);
+        write(std::string_view(outline).substr(written, place - written));
+        WriteEntries(result, write);
+        written = place + kEntriesPlace.size();
+    }
+    write(std::string_view(outline).substr(written));
+}
+
+std::string ReportText(std::span<const ArchiveResult> results, RepairMode mode) {
+    std::string text;
+    WriteReportText(results, mode, [&text](std::string_view piece) { text += piece; });
+    return text;
 }
 
 }  // namespace kelvaro::cli

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "cli/archive_result.h"
 #include "engine/scan/repair_state.h"
@@ -18,5 +20,10 @@ namespace kelvaro::cli {
 // bytes written, computed CRC-32 and outcome, with "detail" and "damage_offset" where the outcome
 // has them. Bytes of a path that are not UTF-8 become U+FFFD.
 std::string ReportText(std::span<const ArchiveResult> results, RepairMode mode);
+
+// The same text, handed to write piece by piece, an entry at a time: the
+// report of an archive of a million entries is never whole in memory.
+void WriteReportText(std::span<const ArchiveResult> results, RepairMode mode,
+                     const std::function<void(std::string_view)>& write);
 
 }  // namespace kelvaro::cli

@@ -189,9 +189,20 @@ std::optional<ReportFile> OpenReport(const fs::path& path) {
 }
 
 bool WriteReport(ReportFile& report, const Run& run, RepairMode mode) {
-    const std::string text = ReportText(run.results, mode);
+    // Written in blocks as it is made: the report of a million entries would
+    // take hundreds of megabytes whole.
+    constexpr std::size_t kBlock = 1 << 16;
+    std::string block;
+    const auto flush = [&] {
+        report.file.Write(block.data(), block.size());
+        block.clear();
+    };
     try {
-        report.file.Write(text.data(), text.size());
+        WriteReportText(run.results, mode, [&](std::string_view piece) {
+            block += piece;
+            if (block.size() >= kBlock) flush();
+        });
+        flush();
         report.file.Close();
         report.folder.Rename(report.partialName, report.name, true);
         return true;

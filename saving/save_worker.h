@@ -77,8 +77,8 @@ class SaveWorker {
                         const std::filesystem::path& folder);
     Outcome ExtractAll(const std::filesystem::path& archivePath,
                        const std::filesystem::path& folder);
-    // Writes the entries of the open archive, one ahead on a second thread
-    // where that pays; false when stopped.
+    // Writes the entries of the open archive, on a second thread too where
+    // that pays (RunAheadExtraction); false when stopped.
     bool SaveEntries(const std::filesystem::path& folder, NotRecovered& notRecovered);
     // Writes the entries of the open archive into repaired_ and finishes it,
     // also when stopped (with the entries written so far); false when stopped.

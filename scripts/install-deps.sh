@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   zlib1g-dev libbz2-dev liblzma-dev libzstd-dev libisal-dev qt6-base-dev libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  zip unzip libarchive-tools 7zip xvfb xauth help2man desktop-file-utils dpkg-dev appstream
+  zip unzip libarchive-tools 7zip time xvfb xauth help2man desktop-file-utils dpkg-dev appstream
 )
 
 # A package whose triggers are still to run (another package run holds them

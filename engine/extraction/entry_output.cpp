@@ -95,34 +95,25 @@ void CZipArchive::NameOutput() noexcept {
     outputNames_->Record(outcome_.outputPath, pending.index);
 }
 
-std::unordered_map<std::size_t, std::string> CZipArchive::NumberedOnOutput() {
-    std::unordered_map<std::size_t, std::string> numbered;
-    OutputNames planned;
-    CFileHeader entry;
-    for (std::size_t index = 0; index < centralDir_.EntryCount(); ++index) {
-        if (!GetEntryInfo(index, entry)) continue;
-        const std::string& entryName = entry.fileName;
-        const EntryOutputPath target = RelativeOutputPath(entryName);
-        if (target.leavesFolder || !target.relative.has_filename()) continue;
-        const std::string name = target.relative.filename().string();
-        // The same steps as the save's, with the paths taken so far standing
-        // for the files in the folder.
-        std::filesystem::path path = target.relative;
-        for (std::uint64_t number = 2;; ++number) {
-            const auto earlier = planned.WrittenAt(path);
-            if (!earlier || SameNameInArchive(*earlier, index)) break;
-            path.replace_filename(platform::NumberedName(name, number));
-        }
-        planned.Record(path, index);
-        if (path != target.relative) {
-            const std::size_t folderEnd = entryName.find_last_of('\\');
-            numbered.emplace(index,
-                             (folderEnd == std::string::npos ? std::string()
-                                                             : entryName.substr(0, folderEnd + 1)) +
-                                 path.filename().string());
-        }
+std::optional<std::string> CZipArchive::NumberedOnOutput(std::size_t index,
+                                                         const std::string& entryName,
+                                                         OutputNames& planned) {
+    const EntryOutputPath target = RelativeOutputPath(entryName);
+    if (target.leavesFolder || !target.relative.has_filename()) return std::nullopt;
+    const std::string name = target.relative.filename().string();
+    // The same steps as the save's, with the paths planned so far standing
+    // for the files in the folder.
+    std::filesystem::path path = target.relative;
+    for (std::uint64_t number = 2;; ++number) {
+        const auto earlier = planned.WrittenAt(path);
+        if (!earlier || SameNameInArchive(*earlier, index)) break;
+        path.replace_filename(platform::NumberedName(name, number));
     }
-    return numbered;
+    planned.Record(path, index);
+    if (path == target.relative) return std::nullopt;
+    const std::size_t folderEnd = entryName.find_last_of('\\');
+    return (folderEnd == std::string::npos ? std::string() : entryName.substr(0, folderEnd + 1)) +
+           path.filename().string();
 }
 
 bool CZipArchive::SameNameInArchive(std::size_t indexA, std::size_t indexB) {

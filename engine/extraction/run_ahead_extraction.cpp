@@ -24,9 +24,19 @@ bool DecodesInLittleMemory(std::uint16_t method) {
     }
 }
 
-bool WorthRunningAhead(const CFileHeader& entry, std::uint64_t runAheadSize) {
+// Whether the second thread may write the entry at all: its memory and time
+// are known from its header.
+bool MayRunAhead(const CFileHeader& entry) {
     return DecodesInLittleMemory(entry.method) && !(entry.flag & zip::kFlagEncrypted) &&
-           !entry.sizesUnknown && entry.compressedSize >= runAheadSize;
+           !entry.sizesUnknown;
+}
+
+bool WorthRunningAhead(const CFileHeader& entry, std::uint64_t runAheadSize) {
+    return MayRunAhead(entry) && entry.compressedSize >= runAheadSize;
+}
+
+bool InBatch(const CFileHeader& entry, std::uint64_t runAheadSize) {
+    return MayRunAhead(entry) && entry.compressedSize < runAheadSize;
 }
 
 std::vector<std::size_t> EveryEntry(const CZipArchive& archive) {
@@ -91,11 +101,14 @@ ExtractionOutcome RunAheadExtraction::Extract(std::size_t index) {
             ended_.erase(ended);
             return outcome;
         }
-        if (const auto begun = schedule_.Begin(RunAheadSchedule::Thread::Caller)) {
-            OfferAhead();
-            Run(lock, archive_, *begun);
-            continue;
+        if (MayBeginNext(lock, archive_)) {
+            if (const auto begun = schedule_.Begin(RunAheadSchedule::Thread::Caller)) {
+                OfferAhead();
+                Run(lock, archive_, *begun);
+                continue;
+            }
         }
+        if (ended_.contains(position)) continue;
         changed_.wait(lock);
     }
 }
@@ -114,11 +127,22 @@ std::vector<ExtractionOutcome> RunAheadExtraction::FinishBegun() {
 }
 
 void RunAheadExtraction::OfferAhead() {
-    if (!copy_ || aheadBusy_) return;
+    if (!copy_ || aheadBusy_ || halted_) return;
     handedOver_ = schedule_.Begin(RunAheadSchedule::Thread::Ahead);
     if (!handedOver_) return;
     aheadBusy_ = true;
     changed_.notify_all();
+}
+
+bool RunAheadExtraction::MayBeginNext(std::unique_lock<std::mutex>& lock,
+                                      const CZipArchive& archive) {
+    if (schedule_.Next() < schedule_.AllowedEnd()) return true;
+    if (halted_) return false;
+    lock.unlock();
+    const bool go = archive.PassCheckPoint();
+    lock.lock();
+    if (!go) halted_ = true;
+    return !halted_;
 }
 
 void RunAheadExtraction::Run(std::unique_lock<std::mutex>& lock, CZipArchive& archive,
@@ -144,7 +168,9 @@ void RunAheadExtraction::RunAhead() {
         std::optional<std::size_t> position = std::exchange(handedOver_, std::nullopt);
         while (position) {
             Run(lock, *copy_, *position);
-            position = schedule_.Begin(RunAheadSchedule::Thread::Ahead);
+            position = MayBeginNext(lock, *copy_)
+                           ? schedule_.Begin(RunAheadSchedule::Thread::Ahead)
+                           : std::nullopt;
         }
         aheadBusy_ = false;
     }
@@ -155,14 +181,18 @@ RunAheadSchedule::Entry RunAheadExtraction::Describe(std::size_t position) const
     archive_.GetEntryInfo(entries_[position], entry);
     const EntryOutputPath target = RelativeOutputPath(entry.fileName);
     return {target.leavesFolder ? std::filesystem::path() : target.relative,
-            WorthRunningAhead(entry, runAheadSize_)};
+            WorthRunningAhead(entry, runAheadSize_), InBatch(entry, runAheadSize_)};
 }
 
+// A large entry, or enough small ones to fill a batch: a few small entries
+// are written sooner than a thread is started.
 bool RunAheadExtraction::AnyWorthRunningAhead() const {
     CFileHeader entry;
+    std::size_t small = 0;
     for (const std::size_t index : entries_) {
         archive_.GetEntryInfo(index, entry);
         if (WorthRunningAhead(entry, runAheadSize_)) return true;
+        if (InBatch(entry, runAheadSize_) && ++small >= RunAheadSchedule::kSmallBatch) return true;
     }
     return false;
 }

@@ -18,11 +18,15 @@ namespace kelvaro {
 
 // Writes the entries of an open archive in their order, as ExtractEntry would
 // one after the other, while a second thread writes the next large entry
-// ahead: decoding one entry keeps one core busy, and the files come out the
-// same (see RunAheadSchedule). The second thread works on a copy of the
-// archive (OpenCopyOf) and is started only when the archive holds an entry
-// worth it. The archive must stay open, and be used by nobody else,
-// until this is destroyed.
+// ahead, or small entries in batches beside this thread: decoding one entry
+// keeps one core busy, and making many small files keeps one busy too, and
+// the files come out the same (see RunAheadSchedule). The second thread works
+// on a copy of the archive (OpenCopyOf), which shares its entry table, and is
+// started only when the archive holds an entry, or a batch of small ones,
+// worth it. Beginning an entry of a batch passes the archive's check point
+// first, so that pause and stop reach small entries, which have no blocks
+// between which to stop. The archive must stay open, and
+// be used by nobody else, until this is destroyed.
 class RunAheadExtraction {
 public:
     // An entry is worth handing over from this many bytes of data (stored,
@@ -61,6 +65,11 @@ private:
     // Hands the next entry to the second thread when it is idle and the
     // schedule lets it take one. Called with the lock held.
     void OfferAhead();
+    // Whether the next entry may begin, as far as a stop goes: one within the
+    // end allowed always may (ExtractEntry stops it between its blocks); one
+    // of a batch past it passes archive's check point first, with the lock
+    // released meanwhile, and after a stop none may.
+    bool MayBeginNext(std::unique_lock<std::mutex>& lock, const CZipArchive& archive);
     // Writes the entry at position with archive and records its outcome.
     // Called with the lock held; releases it meanwhile.
     void Run(std::unique_lock<std::mutex>& lock, CZipArchive& archive, std::size_t position);
@@ -79,6 +88,7 @@ private:
     std::map<std::size_t, ExtractionOutcome> ended_;  // by position, not returned yet
     std::size_t nextToReturn_ = 0;
     bool closing_ = false;
+    bool halted_ = false;  // a check point said stop
     std::optional<std::size_t> handedOver_;  // to the second thread, not taken yet
     bool aheadBusy_ = false;
     std::unique_ptr<CZipArchive> copy_;  // the second thread's

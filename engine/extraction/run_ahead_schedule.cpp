@@ -49,8 +49,13 @@ RunAheadSchedule::RunAheadSchedule(std::size_t count, Describe describe)
 void RunAheadSchedule::Allow(std::size_t end) noexcept { end_ = std::max(end_, end); }
 
 std::optional<std::size_t> RunAheadSchedule::Begin(Thread thread) {
-    if (stopped_ || next_ >= count_ || next_ >= end_) return std::nullopt;
-    if (thread == Thread::Ahead && !DescribeNext().worthRunningAhead) return std::nullopt;
+    if (stopped_ || next_ >= count_ || end_ == 0) return std::nullopt;
+    // Past the end allowed, only small entries, and each of those before
+    // them there was small too, since entries begin in their order.
+    if (next_ >= end_ && (next_ >= end_ + kSmallBatch || !DescribeNext().inBatch))
+        return std::nullopt;
+    if (thread == Thread::Ahead && !DescribeNext().worthRunningAhead && !DescribeNext().inBatch)
+        return std::nullopt;
     for (Running& running : running_) {
         if (OutputPathsOverlap(OutputOf(running), DescribeNext().output)) return std::nullopt;
     }

@@ -14,25 +14,37 @@ namespace kelvaro {
 // - two entries whose output paths overlap (one file, or a folder and what
 //   lies in it) never run at once, so a later entry of the same name still
 //   replaces an earlier one;
-// - the thread running ahead takes only entries worth handing over.
+// - the thread running ahead takes only entries worth handing over: a large
+//   one alone, small ones in a batch, which may reach up to kSmallBatch
+//   entries past the end the caller allowed, so that the handover of each
+//   costs no more than a lock.
 // Not thread-safe: its owner calls it under one lock.
 class RunAheadSchedule {
 public:
+    static constexpr std::size_t kSmallBatch = 32;
+
     enum class Thread { Caller, Ahead };
     struct Entry {
         std::filesystem::path output;  // relative to the destination; empty: writes nothing
         bool worthRunningAhead = false;
+        // Small, and decoded in little memory: worth handing over among others.
+        bool inBatch = false;
     };
     // Asked at most once per entry, and only when the answer matters.
     using Describe = std::function<Entry(std::size_t index)>;
 
     RunAheadSchedule(std::size_t count, Describe describe);
 
-    // Lets the entries before end begin.
+    // Lets the entries before end begin, and the small entries that follow
+    // them in a batch.
     void Allow(std::size_t end) noexcept;
     // The entry that thread begins now, if one may begin; it runs until Finished.
     std::optional<std::size_t> Begin(Thread thread);
     void Finished(std::size_t index);
+    // The entry that begins next, on whichever thread, and the end the
+    // caller allowed, past which only a batch of small entries begins.
+    std::size_t Next() const noexcept { return next_; }
+    std::size_t AllowedEnd() const noexcept { return end_; }
     // No entry begins after this.
     void Stop() noexcept { stopped_ = true; }
     bool AnyRunning() const noexcept { return !running_.empty(); }

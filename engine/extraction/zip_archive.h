@@ -8,7 +8,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/decoders/entry_decoder.h"
@@ -97,11 +96,15 @@ public:
         ExtractionOutcome outcome;
     };
     std::vector<Unrecovered> UnrecoveredEntries() const;
-    // The entries that a save into an empty folder writes under a numbered
-    // name, because an earlier entry of another name in the archive comes out
-    // as the same path: each with the name it gets, "\" separators as in
-    // entry names. Every other entry keeps its own name.
-    std::unordered_map<std::size_t, std::string> NumberedOnOutput();
+    // The numbered name a save into an empty folder writes the entry under,
+    // because an earlier entry of another name in the archive comes out as
+    // the same path, with "\" separators as in entry names; nothing when it
+    // keeps its own name (entryName, as GetEntryInfo gives it). Asked for
+    // every entry in their order with one planned, which stands for the
+    // files written so far, so that a listing numbers its rows as it reads
+    // them, exactly as the save will.
+    std::optional<std::string> NumberedOnOutput(std::size_t index, const std::string& entryName,
+                                                OutputNames& planned);
     // The code page the open archive's names that are not UTF-8 were read in.
     const std::string& NameCodePage() const noexcept { return centralDir_.NameCodePage(); }
     // The stretches of the archive file that the open could not read, sorted.
@@ -188,6 +191,9 @@ public:
     // along. Empty (the default): entries run to their end.
     using CheckPoint = std::function<bool()>;
     void SetCheckPoint(CheckPoint checkPoint) { checkPoint_ = std::move(checkPoint); }
+    // Passes the check point between two entries, as between two blocks:
+    // false when it says stop; true without one.
+    bool PassCheckPoint() const { return !checkPoint_ || checkPoint_(); }
     // Links (off until switched on): an entry whose Unix mode makes it a
     // symbolic link is written as a file holding its target unless links are
     // on, and then too when its target is not whole (its outcome is not

@@ -9,20 +9,26 @@ namespace kelvaro {
 
 // One entry of an archive, filled from its local header (and from its own data
 // descriptor when the header was written before its sizes were known).
+//
+// An archive's table holds one per entry, a million for some: the fields are
+// ordered so that they pack without gaps.
 struct CFileHeader {
     std::uint16_t versionNeeded = 0;
     std::uint16_t flag = 0;
     std::uint16_t method = 8;
     std::uint16_t modTime = 0;
     std::uint16_t modDate = 0;
-    std::uint32_t crc32 = 0;
-    std::uint64_t compressedSize = 0;
-    std::uint64_t uncompressedSize = 0;
     std::uint16_t fileNameLength = 0;
     std::uint16_t localExtraFieldLength = 0;
     std::uint16_t extraFieldLength = 0;
+    std::uint32_t crc32 = 0;
+    // From the central record that names the entry, as versionMadeBy; 0 without one.
+    std::uint32_t externalAttributes = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t uncompressedSize = 0;
     std::uint64_t localHeaderOffset = 0;
     std::string fileName;  // UTF-8
+    std::uint16_t versionMadeBy = 0;
     // A streamed entry (sizes after the data) whose data descriptor was not
     // found: its data runs until its deflate stream ends or the next header.
     bool sizesUnknown = false;
@@ -36,9 +42,6 @@ struct CFileHeader {
     // archive's other names help to tell (fileName holds them read in it);
     // empty for names in UTF-8.
     std::string legacyName;
-    // From the central record that names the entry; 0 without one.
-    std::uint16_t versionMadeBy = 0;
-    std::uint32_t externalAttributes = 0;
 
     // The modification time as a calendar time; out-of-range MS-DOS fields roll over.
     std::time_t ModificationTime() const noexcept;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <limits>
+#include <memory>
 
 #include "engine/records/zip_exception.h"
 #include "engine/scan/end_record.h"
@@ -22,33 +23,34 @@ std::uint16_t CorrectedExtraLength(std::uint16_t length) {
 }  // namespace
 
 void CCentralDir::Read(const OpenProgressListener& listener) {
+    // A table of its own, filled in place: one shared with a copy stays as it is.
+    const auto found = std::make_shared<ScanFindings>();
+    found_ = found;
     ScanReader reader(storage_.File(), storage_.Path());
-    RecoveryScan(reader, names_, listener, found_).Run(CurrentRepairMode());
+    RecoveryScan(reader, names_, listener, *found).Run(CurrentRepairMode());
     // A reader of its own: what it cannot read of the tail is no stretch the
     // open passed over.
     ScanReader tail(storage_.File(), storage_.Path());
-    found_.structure.endRecord = FindEndRecord(tail);
+    found->structure.endRecord = FindEndRecord(tail);
     const auto start = tail.View(0, zip::kDescriptorSignature.size());
-    found_.structure.spanningMarker = start.size() == zip::kDescriptorSignature.size() &&
+    found->structure.spanningMarker = start.size() == zip::kDescriptorSignature.size() &&
                                       zip::Matches(start.data(), zip::kDescriptorSignature);
     std::vector<CFileHeader*> named;
-    named.reserve(found_.entries.size() + found_.unrecovered.size());
-    for (CFileHeader& entry : found_.entries) named.push_back(&entry);
-    for (UnrecoveredEntry& entry : found_.unrecovered) named.push_back(&entry.header);
-    found_.nameCodePage = names_.ReadLegacyNames(named);
+    named.reserve(found->entries.size() + found->unrecovered.size());
+    for (CFileHeader& entry : found->entries) named.push_back(&entry);
+    for (UnrecoveredEntry& entry : found->unrecovered) named.push_back(&entry.header);
+    found->nameCodePage = names_.ReadLegacyNames(named);
 }
 
-void CCentralDir::Clear() noexcept {
-    found_.entries.clear();
-    found_.entries.shrink_to_fit();
-    found_.unrecovered.clear();
-    found_.unreadable.clear();
-    found_.structure = {};
-    found_.nameCodePage.clear();
+void CCentralDir::Clear() noexcept { found_ = NothingFound(); }
+
+const std::shared_ptr<const ScanFindings>& CCentralDir::NothingFound() noexcept {
+    static const std::shared_ptr<const ScanFindings> nothing = std::make_shared<ScanFindings>();
+    return nothing;
 }
 
 CCentralDir::DataExtent CCentralDir::OpenFile(std::size_t index) {
-    const CFileHeader& entry = found_.entries[index];
+    const CFileHeader& entry = found_->entries[index];
     opened_ = index;
     storage_.Seek(static_cast<std::int64_t>(entry.localHeaderOffset), CBigFile::Origin::Begin);
     std::array<std::uint8_t, zip::kLocalHeaderSize> header{};
@@ -96,7 +98,7 @@ void CCentralDir::CloseFile() {
     localExtraField_.Release();
     if (!hasDescriptor_) return;
     hasDescriptor_ = false;
-    const CFileHeader& entry = found_.entries[opened_];
+    const CFileHeader& entry = found_->entries[opened_];
     std::array<std::uint8_t, 20> fields{};
     std::array<std::uint8_t, 4> signature{};
     // The signature of a descriptor is optional: without it the fields start

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/records/entry_name_decoder.h"
@@ -32,20 +33,23 @@ class CCentralDir {
     // file that cannot be read are passed over and told (Unreadable).
     void Read(const OpenProgressListener& listener);
     void Clear() noexcept;
-    // Takes what other's scan found as it stands, without a scan.
+    // Takes what other's scan found as it stands, without a scan: the two
+    // share one table, which neither changes until its next Read.
     void CopyEntries(const CCentralDir& other) { found_ = other.found_; }
 
-    std::size_t EntryCount() const noexcept { return found_.entries.size(); }
-    bool IsValidIndex(std::size_t index) const noexcept { return index < found_.entries.size(); }
-    const CFileHeader& operator[](std::size_t index) const { return found_.entries[index]; }
+    std::size_t EntryCount() const noexcept { return found_->entries.size(); }
+    bool IsValidIndex(std::size_t index) const noexcept { return index < found_->entries.size(); }
+    const CFileHeader& operator[](std::size_t index) const { return found_->entries[index]; }
     // The entries known of that are not in the table (ScanFindings).
-    const std::vector<UnrecoveredEntry>& Unrecovered() const noexcept { return found_.unrecovered; }
+    const std::vector<UnrecoveredEntry>& Unrecovered() const noexcept {
+        return found_->unrecovered;
+    }
     // The stretches of the archive that the scan could not read.
-    const std::vector<ByteRange>& Unreadable() const noexcept { return found_.unreadable; }
+    const std::vector<ByteRange>& Unreadable() const noexcept { return found_->unreadable; }
     // What the scan saw of the archive's records beside the entries.
-    const StructureFindings& Structure() const noexcept { return found_.structure; }
+    const StructureFindings& Structure() const noexcept { return found_->structure; }
     // The code page the names that are not UTF-8 were read in.
-    const std::string& NameCodePage() const noexcept { return found_.nameCodePage; }
+    const std::string& NameCodePage() const noexcept { return found_->nameCodePage; }
 
     // Reads the entry's local header afresh and leaves the storage at the start
     // of its data. Raises bad archive for a header or extra field cut by the
@@ -60,7 +64,10 @@ class CCentralDir {
 
     CZipStorage& storage_;
     const EntryNameDecoder& names_;
-    ScanFindings found_;
+    // Never null; an empty table while no archive is read.
+    static const std::shared_ptr<const ScanFindings>& NothingFound() noexcept;
+
+    std::shared_ptr<const ScanFindings> found_ = NothingFound();
     std::size_t opened_ = 0;
     bool hasDescriptor_ = false;
     CAutoBuffer localExtraField_;

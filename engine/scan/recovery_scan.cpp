@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "engine/records/zip64_extra.h"
 #include "engine/scan/entry_lookup.h"
@@ -37,6 +38,9 @@ void RecoveryScan::RunQuick() {
     // headers and give the same reports, so the second is a replay of what
     // the first read, with the names matched.
     ChainWalk chain = WalkLocalChain();
+    // The walk's table grew by doubling: what it holds beyond its entries
+    // would stay held beside the central records.
+    chain.entries.shrink_to_fit();
     centralRecords_.reserve(chain.entries.size());
     CentralNameScan();
     ReplayWithNameMatching(chain);
@@ -67,10 +71,18 @@ void RecoveryScan::ReplayWithNameMatching(ChainWalk& chain) {
         if (!listener_) return;
         for (std::uint64_t i = 0; i < reports.count; ++i) listener_(reports.done, length_);
     };
-    table_.reserve(table_.size() + chain.entries.size());
-    for (std::size_t i = 0; i < chain.entries.size(); ++i) {
-        replay(chain.reportsBefore[i]);
-        CFileHeader& entry = table_.emplace_back(std::move(chain.entries[i]));
+    // The table takes the walk's entries as they stand: a second table of a
+    // million entries would double what the open holds at its peak.
+    const std::size_t first = table_.size();
+    if (first == 0) {
+        table_.swap(chain.entries);
+    } else {
+        table_.insert(table_.end(), std::make_move_iterator(chain.entries.begin()),
+                      std::make_move_iterator(chain.entries.end()));
+    }
+    for (std::size_t i = first; i < table_.size(); ++i) {
+        replay(chain.reportsBefore[i - first]);
+        CFileHeader& entry = table_[i];
         if (entry.fileNameLength <= zip::kMaxNameLength) MatchName(entry);
     }
     replay(chain.trailing);

@@ -299,9 +299,11 @@ TEST(TarnwickCliReport, NamesTheStretchesOfAnArchiveThatCouldNotBeRead) {
     result.path = "a.zip";
     result.saved = true;
     result.folder = "out";
-    cli::SavedEntry& entry = result.entries.emplace_back();
-    entry.header.fileName = "a.txt";
-    entry.outcome.kind = ExtractionOutcome::Kind::Verified;
+    CFileHeader header;
+    header.fileName = "a.txt";
+    ExtractionOutcome verified;
+    verified.kind = ExtractionOutcome::Kind::Verified;
+    result.entries.Add(0, header, verified, result.folder);
     result.unreadable = {{0, 4096}, {9216, 9300}};
     EXPECT_EQ(result.Status(true), cli::ExitStatus::NotVerified);
     std::ostringstream summary;
@@ -319,6 +321,51 @@ TEST(TarnwickCliReport, NamesTheStretchesOfAnArchiveThatCouldNotBeRead) {
     EXPECT_FALSE(
         json::parse(cli::ReportText({&result, 1}, RepairMode::Quick))["archives"][0].contains(
             "unreadable"));
+}
+
+// The report is written an entry at a time into the outline of its archives:
+// the text must still be the JSON a whole dump gives, indentation and all,
+// and each entry keep its own values, names with quotes among them.
+TEST(TarnwickCliReport, ReportWrittenEntryByEntryIsTheWholeDump) {
+    cli::ArchiveResult results[3];
+    results[0].path = "first.zip";
+    results[0].saved = true;
+    results[0].folder = "out/first";
+    CFileHeader header;
+    header.fileName = "dir\\\"entries\": [].txt";
+    header.crc32 = 7;
+    ExtractionOutcome mismatch;
+    mismatch.kind = ExtractionOutcome::Kind::CrcMismatch;
+    mismatch.outputPath = "out/first/dir/\"entries\": [].txt";
+    mismatch.bytesWritten = 3;
+    mismatch.notes = {"a note"};
+    results[0].entries.Add(0, header, mismatch, results[0].folder);
+    header.fileName = "b.txt";
+    ExtractionOutcome verified;
+    verified.kind = ExtractionOutcome::Kind::Verified;
+    verified.outputPath = "out/first/b.txt";
+    results[0].entries.Add(1, header, verified, results[0].folder);
+    results[1].path = "missing.zip";
+    results[1].problem = "no such file";
+    results[2].path = "second.zip";
+    results[2].saved = true;
+    results[2].folder = "out/second";
+    verified.outputPath = "out/second/c.txt";
+    header.fileName = "c.txt";
+    results[2].entries.Add(0, header, verified, results[2].folder);
+
+    const std::string text = cli::ReportText(results, RepairMode::Quick);
+    EXPECT_EQ(text, nlohmann::ordered_json::parse(text).dump(2) + "\n");
+    const json report = json::parse(text);
+    const json& first = report["archives"][0]["entries"];
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0]["name"], "dir\\\"entries\": [].txt");
+    EXPECT_EQ(first[0]["output_path"], "out/first/dir/\"entries\": [].txt");
+    EXPECT_EQ(first[0]["outcome"], "CRC mismatch");
+    EXPECT_EQ(first[0]["notes"], json::array({"a note"}));
+    EXPECT_EQ(first[1]["output_path"], "out/first/b.txt");
+    EXPECT_EQ(report["archives"][1]["entries"], json::array());
+    EXPECT_EQ(report["archives"][2]["entries"][0]["output_path"], "out/second/c.txt");
 }
 
 TEST(TarnwickCliReport, ReportsEachEntrysHeaderAndWhereTheDecoderFailed) {

@@ -1,7 +1,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <vector>
 
 #include "cli/json_report.h"
 #include "platform/file.h"
@@ -19,21 +18,18 @@ void FuzzReport(std::span<const std::uint8_t> bytes) {
         result.saved = true;
         result.folder = output;
         for (std::size_t i = 0; i < archive.EntryCount(); ++i) {
-            cli::SavedEntry saved;
-            saved.index = i;
-            archive.GetEntryInfo(i, saved.header);
+            CFileHeader header;
+            archive.GetEntryInfo(i, header);
             try {
                 archive.ExtractEntry(i, output, 65535);
             } catch (const CZipException&) {
             } catch (const platform::FileError&) {
             }
-            saved.outcome = archive.LastOutcome();
-            result.entries.push_back(std::move(saved));
+            result.entries.Add(i, header, archive.LastOutcome(), result.folder);
         }
-        const std::vector<cli::ArchiveResult> results{result};
         // Names and details come from the archive: whatever bytes they hold,
         // the report must stay JSON that a reader can take apart.
-        const auto report = nlohmann::json::parse(cli::ReportText(results, mode), nullptr, false);
+        const auto report = nlohmann::json::parse(cli::ReportText({&result, 1}, mode), nullptr, false);
         if (report.is_discarded()) std::abort();
         if (report["archives"][0]["entries"].size() != archive.EntryCount()) std::abort();
     });

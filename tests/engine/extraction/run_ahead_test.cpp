@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -51,13 +52,15 @@ TEST(OutputPathsOverlap, SamePathsAndFoldersWithWhatTheyHoldOverlap) {
     }
 }
 
-// Entries by output path; names starting with "big" are worth running ahead.
+// Entries by output path; names starting with "big" are worth running ahead,
+// those starting with "small" go in batches.
 struct ScheduleFixture {
     explicit ScheduleFixture(std::vector<std::string> outputs)
         : names(std::move(outputs)),
           schedule(names.size(), [this](std::size_t index) {
               ++described[index];
-              return RunAheadSchedule::Entry{names[index], names[index].starts_with("big")};
+              return RunAheadSchedule::Entry{names[index], names[index].starts_with("big"),
+                                             names[index].starts_with("small")};
           }) {}
     std::vector<std::string> names;
     std::map<std::size_t, int> described;
@@ -78,11 +81,31 @@ TEST(RunAheadSchedule, BeginsEntriesInOrderOnlyAsFarAsAllowed) {
     EXPECT_EQ(f.schedule.Begin(Thread::Caller), 2u);
     f.schedule.Finished(2);
     EXPECT_EQ(f.schedule.Begin(Thread::Caller), std::nullopt) << "past the last entry";
-    EXPECT_TRUE(f.described.empty()) << "one entry at a time needs no description";
+    EXPECT_EQ(f.described, (std::map<std::size_t, int>{{2, 1}}))
+        << "only an entry past the end allowed is asked whether it is small";
+}
+
+TEST(RunAheadSchedule, SmallEntriesBeginInABatchPastTheEndAllowed) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < RunAheadSchedule::kSmallBatch + 2; ++i)
+        names.push_back("small" + std::to_string(i));
+    names.push_back("big");
+    ScheduleFixture f(names);
+    EXPECT_EQ(f.schedule.Begin(Thread::Ahead), std::nullopt) << "nothing allowed yet";
+    f.schedule.Allow(1);
+    for (std::size_t i = 0; i < RunAheadSchedule::kSmallBatch + 1; ++i) {
+        EXPECT_EQ(f.schedule.Begin(i % 2 == 0 ? Thread::Ahead : Thread::Caller), i);
+        f.schedule.Finished(i);
+    }
+    EXPECT_EQ(f.schedule.Begin(Thread::Ahead), std::nullopt) << "the batch is full";
+    f.schedule.Allow(RunAheadSchedule::kSmallBatch + 2);
+    EXPECT_EQ(f.schedule.Begin(Thread::Ahead), RunAheadSchedule::kSmallBatch + 1);
+    EXPECT_EQ(f.schedule.Begin(Thread::Caller), std::nullopt)
+        << "a large entry waits for the end allowed";
 }
 
 TEST(RunAheadSchedule, TheThreadAheadTakesOnlyEntriesWorthIt) {
-    ScheduleFixture f({"small", "big1", "big2"});
+    ScheduleFixture f({"other", "big1", "big2"});
     f.schedule.Allow(3);
     EXPECT_EQ(f.schedule.Begin(Thread::Ahead), std::nullopt);
     EXPECT_EQ(f.schedule.Begin(Thread::Caller), 0u);
@@ -190,6 +213,29 @@ std::string MixedArchive() {
         .Build();
 }
 
+// Small entries enough for batches on both threads, among them names that
+// come out as one path, a file where a folder is needed, and an entry the
+// second thread never takes (encrypted).
+std::string ManySmallArchive() {
+    ZipWriter writer;
+    for (std::size_t i = 0; i < 300; ++i) {
+        const std::string text = "entry " + std::to_string(i) + std::string(i % 50, '.');
+        switch (i % 10) {
+            case 3: writer.Add("dir" + std::to_string(i % 7) + "/same.txt", text); break;
+            case 5: writer.Add("DIR" + std::to_string(i % 7) + "/SAME.txt", text); break;
+            case 7: writer.Add("f" + std::to_string(i - 1), text); break;
+            case 8: writer.Add("f" + std::to_string(i - 2) + "/in.txt", text); break;
+            default: writer.Add("dir" + std::to_string(i % 7) + "/f" + std::to_string(i), text);
+        }
+    }
+    test::Entry encrypted;
+    encrypted.name = "secret.txt";
+    encrypted.data = "hidden";
+    encrypted.method = 0;
+    encrypted.extraFlags = 1;
+    return writer.Add(encrypted).Add("last.txt", "end").Build();
+}
+
 // Large entries whose size fields, in both headers, say less or more than their
 // data holds: their streams decide where they end, stored data its size.
 std::string WrongSizesArchive() {
@@ -218,6 +264,7 @@ TEST_F(RunAheadExtractionTest, WritesTheSameFilesAndOutcomesAsOneEntryAfterAnoth
         std::string bytes;
     } archives[] = {
         {"mixed", MixedArchive()},
+        {"many small", ManySmallArchive()},
         {"wrong sizes", WrongSizesArchive()},
         {"Deflate64", SevenZipArchiveOf("Deflate64")},
         {"bzip2", SevenZipArchiveOf("BZip2")},
@@ -305,6 +352,34 @@ TEST_F(RunAheadExtractionTest, AStopReachesBothThreadsInsideTheirEntries) {
         EXPECT_EQ(files.at(name), content.substr(0, 65535)) << "the first block is kept";
     }
     EXPECT_EQ(files.size(), 2u);
+}
+
+TEST_F(RunAheadExtractionTest, AStopReachesTheSmallEntriesOfABatch) {
+    Open(ManySmallArchive());
+    // Small entries have no block to stop between: the check point between
+    // entries says stop from its fifth call on.
+    std::atomic<int> calls{0};
+    archive_.SetCheckPoint([&] { return ++calls < 5; });
+    const fs::path out = dir_ / "out";
+    std::vector<ExtractionOutcome> outcomes;
+    {
+        RunAheadExtraction extraction(archive_, out, 65535);
+        outcomes.push_back(extraction.Extract(0));
+        for (ExtractionOutcome& begun : extraction.FinishBegun()) outcomes.push_back(begun);
+    }
+    archive_.SetCheckPoint({});
+
+    EXPECT_LE(outcomes.size(), 8u) << "a batch does not run on past a stop";
+    std::set<fs::path> told;
+    for (const ExtractionOutcome& outcome : outcomes) {
+        EXPECT_TRUE(outcome.IsVerified()) << DescribeOutcome(outcome);
+        told.insert(outcome.outputPath);
+    }
+    for (const auto& item : fs::recursive_directory_iterator(out)) {
+        if (!item.is_directory()) {
+            EXPECT_TRUE(told.contains(item.path())) << item.path();
+        }
+    }
 }
 
 TEST_F(RunAheadExtractionTest, ACopyReadsTheArchiveOpenedEvenWhenItsPathChanged) {

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/extraction/extraction_outcome.h"
+#include "engine/records/file_header.h"
+
+namespace kelvaro::cli {
+
+// One entry as the save left it, kept to what the summary and the report
+// print: an archive of a million small files must not cost a copy of every
+// header and outcome. Its name and output path lie in the texts of the
+// SavedEntries that holds it.
+struct SavedEntry {
+    // Where a text lies in SavedEntries' shared texts.
+    struct TextSpan {
+        std::uint64_t at = 0;
+        std::uint32_t size = 0;
+    };
+
+    std::size_t index = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t uncompressedSize = 0;
+    std::uint64_t bytesWritten = 0;
+    std::uint32_t storedCrc32 = 0;
+    std::uint32_t computedCrc32 = 0;
+    std::uint16_t method = 0;
+    // The output path lies beneath the archive's folder, and only what comes
+    // after the folder is kept.
+    bool outputInFolder = false;
+    bool inRepairedArchive = false;
+    ExtractionOutcome::Kind kind = ExtractionOutcome::Kind::NotCreated;
+    TextSpan name;  // "\" separators
+    TextSpan outputPath;
+    // The outcome whole, when it says more than its kind, bytes and CRC-32
+    // (a detail, notes, unreadable stretches, salvage): rare, and kept only then.
+    std::unique_ptr<const ExtractionOutcome> whole;
+
+    bool IsVerified() const noexcept { return kind == ExtractionOutcome::Kind::Verified; }
+};
+
+// The entries of one archive's save in their order, their names and output
+// paths in one shared text.
+class SavedEntries {
+  public:
+    // folder: where the archive's entries go; output paths beneath it keep
+    // only what comes after it.
+    void Add(std::size_t index, const CFileHeader& header, const ExtractionOutcome& outcome,
+             const std::filesystem::path& folder);
+    void Reserve(std::size_t count) { entries_.reserve(count); }
+
+    std::size_t size() const noexcept { return entries_.size(); }
+    bool empty() const noexcept { return entries_.empty(); }
+    auto begin() const noexcept { return entries_.begin(); }
+    auto end() const noexcept { return entries_.end(); }
+
+    std::string_view Name(const SavedEntry& entry) const;
+    // The outcome as the save told it, output path included.
+    ExtractionOutcome Outcome(const SavedEntry& entry, const std::filesystem::path& folder) const;
+
+  private:
+    SavedEntry::TextSpan Keep(std::string_view text);
+    std::string_view Text(SavedEntry::TextSpan span) const;
+
+    std::vector<SavedEntry> entries_;
+    std::string texts_;
+};
+
+}  // namespace kelvaro::cli
