@@ -52,6 +52,7 @@ void AddPartFindings(const SplitSet& set, std::vector<Finding>& findings) {
                                 std::nullopt, part.lacking, std::nullopt, name});
         }
     }
+}
 
 std::string Bytes(std::uint64_t count) {
     return std::to_string(count) + (count == 1 ? " byte" : " bytes");
@@ -64,13 +65,13 @@ void AddTransferFindings(const TransferFindings& transfer, std::vector<Finding>&
                             "download resumed at the wrong offset: the " + Bytes(length) +
                                 " from offset " + std::to_string(repeat->begin) +
                                 " repeat those before them, read without them",
-                            repeat->begin, std::nullopt, std::nullopt});
+                            repeat->begin, std::nullopt, std::nullopt, std::nullopt});
     }
     if (const auto& zeros = transfer.zeroTail) {
         findings.push_back({"zero_tail",
                             "download stopped: the file ends in " + Bytes(zeros->end - zeros->begin) +
                                 " of zeros from offset " + std::to_string(zeros->begin),
-                            zeros->begin, std::nullopt, std::nullopt});
+                            zeros->begin, std::nullopt, std::nullopt, std::nullopt});
     }
     using LineEnds = TransferFindings::LineEnds;
     if (transfer.lineEnds == LineEnds::Untouched) return;
@@ -80,7 +81,7 @@ void AddTransferFindings(const TransferFindings& transfer, std::vector<Finding>&
     findings.push_back({"line_ends_converted",
                         "line ends converted by a transfer in text mode: " + what + ", " +
                             Entries(transfer.entriesRestored) + " restored",
-                        std::nullopt, transfer.entriesRestored, std::nullopt});
+                        std::nullopt, transfer.entriesRestored, std::nullopt, std::nullopt});
 }
 
 }  // namespace

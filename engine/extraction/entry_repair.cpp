@@ -211,7 +211,7 @@ bool IsDamaged(Kind kind) {
 std::string CZipArchive::ArchiveComment() {
     const auto& end = centralDir_.Structure().endRecord;
     if (!end) return {};
-    const platform::File& file = storage_.File();
+    const CBigFile& file = storage_.File();
     std::uint8_t record[22];
     std::uint64_t at = end->position;
     try {

@@ -23,7 +23,7 @@ constexpr zip::Signature kZip64EndSignature{0x50, 0x4B, 0x06, 0x06};
 // The central directory's own place, as the end record gives it, when the
 // directory stands elsewhere: that place counted from the file's start, or
 // from its first local header (a prefix the writer did not count).
-std::optional<StructureFindings::Misplaced> MisplacedDirectory(const platform::File& file,
+std::optional<StructureFindings::Misplaced> MisplacedDirectory(const CBigFile& file,
                                                                const StructureFindings& found) {
     if (!found.endRecord || !found.firstCentralHeader) return std::nullopt;
     // The offset is the end record's field at 16, or the Zip64 record's at 48.
@@ -45,7 +45,7 @@ std::optional<StructureFindings::Misplaced> MisplacedDirectory(const platform::F
 // were not found at all, entries no central record names although there are
 // some, central records the end record counts that are not there, and a
 // central directory that is not where the end record says.
-std::size_t Disagreements(const CCentralDir& dir, const platform::File& file) {
+std::size_t Disagreements(const CCentralDir& dir, const CBigFile& file) {
     const StructureFindings& found = dir.Structure();
     const auto notFound = std::count_if(
         dir.Unrecovered().begin(), dir.Unrecovered().end(),
@@ -60,7 +60,7 @@ std::size_t Disagreements(const CCentralDir& dir, const platform::File& file) {
 
 // A resumed download sets every header after the repeat back by its length:
 // the first record found later than its offset names tells both.
-std::optional<ByteRange> RepeatedStretch(const platform::File& file,
+std::optional<ByteRange> RepeatedStretch(const CBigFile& file,
                                          const StructureFindings& found) {
     std::vector<StructureFindings::Misplaced> misplaced = found.misplacedHeaders;
     if (const auto directory = MisplacedDirectory(file, found)) misplaced.push_back(*directory);
@@ -74,7 +74,7 @@ std::optional<ByteRange> RepeatedStretch(const platform::File& file,
 // A prefix the writer did not count (a self-extractor's program, junk in
 // front) sets every header late by its length and nothing else: the records
 // agree with one another once it is counted, and no transfer is to blame.
-bool OnlyUncountedPrefix(const CCentralDir& dir, const platform::File& file) {
+bool OnlyUncountedPrefix(const CCentralDir& dir, const CBigFile& file) {
     const StructureFindings& found = dir.Structure();
     const std::uint64_t prefix = found.firstLocalHeader.value_or(0);
     const auto& misplaced = found.misplacedHeaders;
@@ -115,6 +115,9 @@ std::optional<std::uint64_t> DataStart(ScanReader& reader, const CFileHeader& en
 void CZipArchive::UndoTransferDamage() {
     transfer_ = {};
     lineEndsRestored_.clear();
+    // A corrected copy is one file: the parts of a split set, their gaps and
+    // the disks their records name would be lost in it.
+    if (storage_.File().IsSplit()) return;
     const bool endRecordMissing = !centralDir_.Structure().endRecord;
     try {
         if (!endRecordMissing && Disagreements(centralDir_, storage_.File()) == 0) return;
@@ -223,7 +226,7 @@ bool CZipArchive::ReadCorrectedCopy(const ByteEdits& edits, bool always,
                                     std::vector<std::uint64_t>* droppedBefore) {
     CorrectedCopy copy = WriteCorrectedCopy(storage_.File(), edits);
     CZipStorage corrected;
-    corrected.Adopt(std::move(copy.file));
+    corrected.Adopt(CBigFile::OfOne(std::move(copy.file)));
     CCentralDir reading(corrected, names_);
     try {
         reading.Read(listener_);

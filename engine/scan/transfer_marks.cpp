@@ -11,7 +11,7 @@ constexpr std::size_t kBlockSize = 1 << 20;
 
 }  // namespace
 
-LineEndCounts CountLineEnds(const platform::File& file) {
+LineEndCounts CountLineEnds(const JoinedFile& file) {
     LineEndCounts counts;
     std::vector<std::uint8_t> block(kBlockSize);
     std::uint8_t before = 0;
@@ -31,7 +31,7 @@ LineEndCounts CountLineEnds(const platform::File& file) {
     return counts;
 }
 
-std::optional<std::uint64_t> ZeroTailStart(const platform::File& file) {
+std::optional<std::uint64_t> ZeroTailStart(const JoinedFile& file) {
     std::vector<std::uint8_t> block(64 * 1024);
     std::uint64_t end = file.Length();
     while (end > 0) {
@@ -51,7 +51,7 @@ std::optional<std::uint64_t> ZeroTailStart(const platform::File& file) {
     return end;
 }
 
-std::optional<ByteRange> FindRepeatedStretch(const platform::File& file, std::uint64_t lateFrom,
+std::optional<ByteRange> FindRepeatedStretch(const JoinedFile& file, std::uint64_t lateFrom,
                                              std::uint64_t length) {
     if (length == 0 || length > lateFrom) return std::nullopt;
     std::vector<std::uint8_t> low(kBlockSize);

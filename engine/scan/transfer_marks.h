@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "engine/storage/byte_range.h"
-#include "platform/file.h"
+#include "engine/storage/joined_file.h"
 
 namespace kelvaro {
 
@@ -20,13 +20,13 @@ struct LineEndCounts {
     std::uint64_t lineFeeds = 0;
     std::uint64_t afterCarriageReturn = 0;
 };
-LineEndCounts CountLineEnds(const platform::File& file);
+LineEndCounts CountLineEnds(const JoinedFile& file);
 
 // Where the file's closing run of zero bytes starts, when it ends in at least
 // kZeroTailMinimum of them: a file made at its full size before its download
 // stopped.
 constexpr std::uint64_t kZeroTailMinimum = 64;
-std::optional<std::uint64_t> ZeroTailStart(const platform::File& file);
+std::optional<std::uint64_t> ZeroTailStart(const JoinedFile& file);
 
 // A download resumed at the wrong offset repeats a stretch: bytes [X, Y)
 // appear again right after Y, and every byte after them stands length bytes
@@ -34,7 +34,7 @@ std::optional<std::uint64_t> ZeroTailStart(const platform::File& file);
 // lateFrom + length, the repeat [Y, Y + length) to leave out: the closest
 // stretch before lateFrom that equals the length bytes before it. Nothing
 // when there is none.
-std::optional<ByteRange> FindRepeatedStretch(const platform::File& file, std::uint64_t lateFrom,
+std::optional<ByteRange> FindRepeatedStretch(const JoinedFile& file, std::uint64_t lateFrom,
                                              std::uint64_t length);
 
 }  // namespace kelvaro

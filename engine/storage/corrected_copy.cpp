@@ -63,7 +63,7 @@ class CopyWriter {
 
 }  // namespace
 
-CorrectedCopy WriteCorrectedCopy(const platform::File& source, const ByteEdits& edits) {
+CorrectedCopy WriteCorrectedCopy(const JoinedFile& source, const ByteEdits& edits) {
     CorrectedCopy copy{platform::CreateScratchFile(source.Path()), {}};
     CopyWriter writer(copy, edits.dropCarriageReturnsBeforeLineFeeds);
     std::vector<std::uint8_t> block(kBlockSize);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/storage/byte_range.h"
+#include "engine/storage/joined_file.h"
 #include "platform/file.h"
 
 namespace kelvaro {
@@ -27,6 +28,6 @@ struct CorrectedCopy {
     platform::File file;
     std::vector<std::uint64_t> droppedBefore;
 };
-CorrectedCopy WriteCorrectedCopy(const platform::File& source, const ByteEdits& edits);
+CorrectedCopy WriteCorrectedCopy(const JoinedFile& source, const ByteEdits& edits);
 
 }  // namespace kelvaro

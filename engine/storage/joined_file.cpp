@@ -46,6 +46,14 @@ JoinedFile JoinedFile::OpenParts(SplitSet set, const std::filesystem::path& chos
     return joined;
 }
 
+JoinedFile JoinedFile::OfOne(platform::File file) {
+    JoinedFile joined;
+    joined.path_ = file.Path();
+    joined.set_ = {SplitSet::Kind::Single, {{joined.path_, true, file.Length()}}};
+    joined.files_.push_back(std::move(file));
+    return joined;
+}
+
 void JoinedFile::Join() {
     if (!IsSplit()) return;
     for (std::size_t i = 0; i < files_.size(); ++i) {

@@ -35,6 +35,9 @@ class JoinedFile {
     static JoinedFile OpenForReading(const std::filesystem::path& chosen);
     // Opens the parts of a set that is known already.
     static JoinedFile OpenParts(SplitSet set, const std::filesystem::path& chosen);
+    // An archive of one file opened already, e.g. a scratch copy, under the
+    // path the file reports.
+    static JoinedFile OfOne(platform::File file);
     // Other descriptors of the same open files, for reads on another thread.
     JoinedFile Duplicate() const;
 
