@@ -59,7 +59,11 @@ void CFileSave::RunModal() {
     const SaveTally& tally = host_->Tally();
     const QString message = QString::fromStdString(tally.CompletionMessage());
     if (completed_) {
-        CViewLog completion(message, QString::fromStdString(tally.FolderWritten().native()));
+        // A repaired archive is a file: its folder is the one chosen for it.
+        const std::filesystem::path folder = request_.folders == ArchiveFolders::RepairedArchive
+                                                 ? request_.destination
+                                                 : tally.FolderWritten();
+        CViewLog completion(message, QString::fromStdString(folder.native()));
         completion.exec();
     } else {
         // Back to the preview: the user still learns how this archive came out.

@@ -224,6 +224,9 @@ TEST_F(RepairRunTest, SaveRepairedArchiveWritesTheWholeEntriesIntoANewZipFile) {
               std::string::npos)
         << log;
     EXPECT_NE(log.find("Not recovered whole :      crc.txt (CRC mismatch)"), std::string::npos);
+    ASSERT_FALSE(shell_.Opened().empty());
+    EXPECT_EQ(shell_.Opened().front(), QString::fromStdString(out.native()))
+        << "Open Folder opens the folder that holds the archive, not the archive";
 }
 
 TEST_F(RepairRunTest, ThreeArchivesAreWalkedThroughSavedOneByOneAndThenAll) {
