@@ -110,6 +110,22 @@ std::optional<std::uint64_t> DataStart(ScanReader& reader, const CFileHeader& en
            zip::Read16(header.data() + zip::local::kExtraLength);
 }
 
+// Where the data that the entries found claim by their own sizes ends: zeros
+// before it are an entry's data (a stored file of zeros, cut short), not the
+// unwritten rest of a file made at its full size. An entry whose size its
+// header does not give claims everything after it.
+std::uint64_t ClaimedEnd(const CCentralDir& dir, ScanReader& reader) {
+    std::uint64_t end = 0;
+    for (std::size_t index = 0; index < dir.EntryCount(); ++index) {
+        const CFileHeader& entry = dir[index];
+        if (entry.sizesUnknown) return reader.Length();
+        const std::uint64_t start =
+            DataStart(reader, entry).value_or(entry.localHeaderOffset + zip::kLocalHeaderSize);
+        end = std::max(end, zip::SaturatingAdd(start, entry.compressedSize));
+    }
+    return end;
+}
+
 }  // namespace
 
 void CZipArchive::UndoTransferDamage() {
@@ -123,8 +139,13 @@ void CZipArchive::UndoTransferDamage() {
         if (!endRecordMissing && Disagreements(centralDir_, storage_.File()) == 0) return;
         if (endRecordMissing) {
             if (const auto zeros = ZeroTailStart(storage_.File())) {
-                const ByteRange tail{*zeros, storage_.Length()};
-                if (ReadCorrectedCopy(Leaving(tail), true)) transfer_.zeroTail = tail;
+                ScanReader reader(storage_.File(), storage_.Path());
+                const ByteRange tail{std::max(*zeros, ClaimedEnd(centralDir_, reader)),
+                                     storage_.Length()};
+                if (tail.end >= tail.begin + kZeroTailMinimum &&
+                    ReadCorrectedCopy(Leaving(tail), true)) {
+                    transfer_.zeroTail = tail;
+                }
             }
         }
         if (Disagreements(centralDir_, storage_.File()) == 0) return;

@@ -166,8 +166,9 @@ const std::vector<DamageCase>& DamageCases() {
          },
          20,
          [](const Repair& repair, const Archive& a) {
+             // The zeros that the stopped entry's own size claims stay its data.
              ASSERT_TRUE(repair.transfer.zeroTail);
-             EXPECT_EQ(repair.transfer.zeroTail->begin, a.layout.data[20] + 40);
+             EXPECT_EQ(repair.transfer.zeroTail->begin, a.layout.local[21]);
              EXPECT_EQ(repair.transfer.zeroTail->end, a.bytes.size());
          }},
         {"every LF became CR LF", [](const Archive& a) { return Replaced(a.bytes, "\n", "\r\n"); },
@@ -210,6 +211,26 @@ TEST_P(TransferDamageTest, EntriesComeOutAsBeforeTheDamage) {
         EXPECT_GE(repair.whole, damage.fewestWhole);
         damage.check(repair, archive);
     }
+}
+
+// A stored file of zeros in an archive cut inside it ends the same way as a
+// download that stopped, but every zero is the entry's own data: all of it
+// is written.
+TEST_P(TransferDamageTest, ZerosAnEntryClaimsAreNeverTakenForATail) {
+    SetRepairMode(GetParam());
+    ClearDescriptorSeen();
+    test::ZipWriter writer;
+    writer.Add("zeros.bin", std::string(100000, '\0'), 0);
+    const std::string whole = writer.Build();
+    const std::uint64_t cut = writer.LastLayout().data[0] + 70000;
+    test::TempDir dir;
+    CZipArchive archive;
+    archive.OpenArchive(dir.Write("in.zip", whole.substr(0, cut)), 0, 1, 0);
+    EXPECT_FALSE(archive.Structure().transfer.zeroTail);
+    ASSERT_EQ(archive.EntryCount(), 1u);
+    archive.ExtractEntry(0, dir / "out", 65535);
+    EXPECT_EQ(archive.LastOutcome().kind, ExtractionOutcome::Kind::CutShort);
+    EXPECT_EQ(archive.LastOutcome().bytesWritten, 70000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, TransferDamageTest,
