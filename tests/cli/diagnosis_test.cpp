@@ -125,6 +125,14 @@ std::string StoppedInSecondEntry() {
     return bytes.replace(stop, bytes.size() - stop, bytes.size() - stop, '\0');
 }
 
+std::string StoppedTailMessage() {
+    ZipWriter writer = TwoStored();
+    const std::uint64_t size = writer.Build().size();
+    const std::uint64_t dataEnd = writer.LastLayout().central[0];
+    return "download stopped: the file ends in " + std::to_string(size - dataEnd) +
+           " bytes of zeros from offset " + std::to_string(dataEnd);
+}
+
 // Every LF written as CR LF: text lines and binary data, both stored.
 std::string SentAsText() {
     std::string text;
@@ -179,13 +187,12 @@ TEST(TarnwickCliDiagnosis, SaysWhatIsWrongWithEachArchiveInEveryMode) {
          {"download resumed at the wrong offset: the 500 bytes from offset " +
           std::to_string(TwoStored().Build().find("docs/b.bin") + 10 + 1200) +
           " repeat those before them, read without them"}},
+        // The zeros that the second entry's own size claims are its data: the
+        // tail the download never wrote starts where its data ends.
         {"stopped",
          StoppedInSecondEntry,
-         {"zero_tail", "central_directory_missing", "end_record_missing", "file_cut"},
-         {"download stopped: the file ends in " +
-          std::to_string(TwoStored().Build().size() - TwoStored().Build().find("docs/b.bin") - 510) +
-          " bytes of zeros from offset " +
-          std::to_string(TwoStored().Build().find("docs/b.bin") + 10 + 500)}},
+         {"zero_tail", "central_directory_missing", "end_record_missing"},
+         {StoppedTailMessage()}},
         {"text mode",
          SentAsText,
          {"line_ends_converted"},
