@@ -14,6 +14,7 @@
 #include "saving/file_save_dialog.h"
 #include "saving/preview_dialog.h"
 #include "saving/view_log_dialog.h"
+#include "tests/engine/archive_test_support.h"
 #include "tests/saving/support/damaged_archive.h"
 #include "tests/saving/support/repair_run_fixture.h"
 #include "tests/support/zip_checkers.h"
@@ -43,18 +44,6 @@ std::ostream& operator<<(std::ostream& out, const ButtonStates& s) {
                << s.saveCurrentFile << ", SaveAll " << s.saveAll << ", Back " << s.back;
 }
 
-// The names of the entries of the ZIP file at path, "/" separators.
-std::vector<std::string> EntryNames(const fs::path& path) {
-    CZipArchive archive;
-    archive.OpenArchive(path, 0, 1, 0);
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < archive.EntryCount(); ++i) {
-        CFileHeader entry;
-        archive.GetEntryInfo(i, entry);
-        names.push_back(entry.fileName);
-    }
-    return names;
-}
 
 std::vector<std::string> ListedNames() {
     std::vector<std::string> names;
@@ -215,7 +204,7 @@ TEST_F(RepairRunTest, SaveRepairedArchiveWritesTheWholeEntriesIntoANewZipFile) {
     const fs::path repaired = out / "report (repaired).docx";
     EXPECT_EQ(std::distance(fs::directory_iterator(out), {}), 1) << "the archive alone";
     EXPECT_EQ(ZipCheckerFailures(repaired), "");
-    EXPECT_EQ(EntryNames(repaired), (std::vector<std::string>{"good.txt"}));
+    EXPECT_EQ(test::EntryNames(repaired, RepairMode::Quick), (std::vector<std::string>{"good.txt"}));
     EXPECT_EQ(message,
               "Saving completed: 2 of 3 files not recovered whole. See the activity log.");
     const std::string log = Log();
