@@ -215,14 +215,14 @@ std::string CZipArchive::ArchiveComment() {
     std::uint8_t record[22];
     std::uint64_t at = end->position;
     try {
-        if (file.ReadAt(at, record, 4) == 4 && zip::Read32(record) == 0x06064B50) {
+        if (file.ReadAt(at, record, 4) == 4 && zip::Matches(record, zip::kZip64EndSignature)) {
             // The Zip64 record is followed by its locator, then the classic record.
             std::uint8_t size[8];
             if (file.ReadAt(at + 4, size, 8) != 8) return {};
             at = zip::SaturatingAdd(at, 12 + zip::Read64(size) + 20);
         }
         if (file.ReadAt(at, record, sizeof record) != sizeof record ||
-            zip::Read32(record) != 0x06054B50) {
+            !zip::Matches(record, zip::kEndSignature)) {
             return {};
         }
         std::string comment(zip::Read16(record + 20), '\0');

@@ -27,16 +27,9 @@ void Put64(std::string& out, std::uint64_t value) {
     Put32(out, value >> 32);
 }
 
-void PutSignature(std::string& out, std::uint32_t signature) {
-    Put32(out, signature);
+void PutSignature(std::string& out, const zip::Signature& signature) {
+    out.append(signature.begin(), signature.end());
 }
-
-constexpr std::uint32_t kLocalSignature = 0x04034B50;
-constexpr std::uint32_t kCentralSignature = 0x02014B50;
-constexpr std::uint32_t kDescriptorSignature = 0x08074B50;
-constexpr std::uint32_t kEndSignature = 0x06054B50;
-constexpr std::uint32_t kZip64EndSignature = 0x06064B50;
-constexpr std::uint32_t kZip64LocatorSignature = 0x07064B50;
 
 // A 32-bit field's value: the value itself, or the marker that sends the
 // reader to the Zip64 field.
@@ -88,7 +81,7 @@ void RepairedArchive::BeginEntry(RepairedEntryHeader header) {
     begunAt_ = position_;
     if (begun_.mayNeedZip64) begun_.versionNeeded = std::max(begun_.versionNeeded, kZip64Version);
     std::string local;
-    PutSignature(local, kLocalSignature);
+    PutSignature(local, zip::kLocalHeaderSignature);
     Put16(local, begun_.versionNeeded);
     Put16(local, begun_.flag);
     Put16(local, begun_.method);
@@ -159,7 +152,7 @@ bool RepairedArchive::EndEntry(std::uint32_t crc32, std::uint64_t compressedSize
     // follow the local headers expect.
     if (begun_.flag & zip::kFlagDataDescriptor) {
         std::string descriptor;
-        PutSignature(descriptor, kDescriptorSignature);
+        PutSignature(descriptor, zip::kDescriptorSignature);
         Put32(descriptor, crc32);
         if (begun_.mayNeedZip64) {
             Put64(descriptor, compressedSize);
@@ -193,7 +186,7 @@ std::filesystem::path RepairedArchive::Finish(std::string_view comment) {
         }
         const std::uint16_t needed =
             zip64.empty() ? header.versionNeeded : std::max(header.versionNeeded, kZip64Version);
-        PutSignature(central, kCentralSignature);
+        PutSignature(central, zip::kCentralHeaderSignature);
         Put16(central, header.versionMadeBy);
         Put16(central, needed);
         Put16(central, header.flag);
@@ -227,7 +220,7 @@ std::filesystem::path RepairedArchive::Finish(std::string_view comment) {
         count >= 0xFFFF || centralStart >= kNarrowLimit || centralSize >= kNarrowLimit;
     if (zip64) {
         const std::uint64_t recordAt = position_;
-        PutSignature(end, kZip64EndSignature);
+        PutSignature(end, zip::kZip64EndSignature);
         Put64(end, 44);
         Put16(end, kZip64Version);
         Put16(end, kZip64Version);
@@ -237,13 +230,13 @@ std::filesystem::path RepairedArchive::Finish(std::string_view comment) {
         Put64(end, count);
         Put64(end, centralSize);
         Put64(end, centralStart);
-        PutSignature(end, kZip64LocatorSignature);
+        PutSignature(end, zip::kZip64LocatorSignature);
         Put32(end, 0);
         Put64(end, recordAt);
         Put32(end, 1);
     }
     const std::string_view kept = comment.substr(0, std::min<std::size_t>(comment.size(), 0xFFFF));
-    PutSignature(end, kEndSignature);
+    PutSignature(end, zip::kEndSignature);
     Put16(end, 0);
     Put16(end, 0);
     Put16(end, std::min<std::uint64_t>(count, 0xFFFF));

@@ -18,7 +18,7 @@ namespace {
 
 using LineEnds = TransferFindings::LineEnds;
 
-constexpr zip::Signature kZip64EndSignature{0x50, 0x4B, 0x06, 0x06};
+using zip::kZip64EndSignature;
 
 // The central directory's own place, as the end record gives it, when the
 // directory stands elsewhere: that place counted from the file's start, or

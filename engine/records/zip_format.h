@@ -13,6 +13,9 @@ using Signature = std::array<std::uint8_t, 4>;
 inline constexpr Signature kLocalHeaderSignature{0x50, 0x4B, 0x03, 0x04};
 inline constexpr Signature kCentralHeaderSignature{0x50, 0x4B, 0x01, 0x02};
 inline constexpr Signature kDescriptorSignature{0x50, 0x4B, 0x07, 0x08};
+inline constexpr Signature kEndSignature{0x50, 0x4B, 0x05, 0x06};
+inline constexpr Signature kZip64EndSignature{0x50, 0x4B, 0x06, 0x06};
+inline constexpr Signature kZip64LocatorSignature{0x50, 0x4B, 0x06, 0x07};
 
 inline constexpr std::size_t kLocalHeaderSize = 30;
 inline constexpr std::size_t kCentralHeaderSize = 46;

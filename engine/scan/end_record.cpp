@@ -5,9 +5,9 @@
 namespace kelvaro {
 namespace {
 
-constexpr zip::Signature kEndSignature{0x50, 0x4B, 0x05, 0x06};
-constexpr zip::Signature kZip64EndSignature{0x50, 0x4B, 0x06, 0x06};
-constexpr zip::Signature kZip64LocatorSignature{0x50, 0x4B, 0x06, 0x07};
+using zip::kEndSignature;
+using zip::kZip64EndSignature;
+using zip::kZip64LocatorSignature;
 constexpr std::uint64_t kEndSize = 22;
 constexpr std::uint64_t kLongestComment = 65535;
 constexpr std::uint64_t kZip64LocatorSize = 20;

@@ -23,8 +23,8 @@ constexpr std::uint32_t kMostParts = 9999;
 constexpr std::size_t kEndSize = 22;
 constexpr std::size_t kZip64LocatorSize = 20;
 constexpr std::size_t kLongestComment = 65535;
-constexpr zip::Signature kEndSignature{0x50, 0x4B, 0x05, 0x06};
-constexpr zip::Signature kZip64LocatorSignature{0x50, 0x4B, 0x06, 0x07};
+using zip::kEndSignature;
+using zip::kZip64LocatorSignature;
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
