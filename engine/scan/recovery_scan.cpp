@@ -435,7 +435,10 @@ void RecoveryScan::MatchName(CFileHeader& entry) {
     const CFileHeader& named = record.header;
     const std::uint64_t position =
         record.wideOffset ? entry.localHeaderOffset : entry.localHeaderOffset & 0xFFFFFFFF;
-    if (named.localHeaderOffset == position && named.compressedSize == entry.compressedSize &&
+    // A record cut by the end of the file holds only the start of its name.
+    const bool nameWhole = length_ - record.namePosition >= named.fileNameLength;
+    if (nameWhole && named.localHeaderOffset == position &&
+        named.compressedSize == entry.compressedSize &&
         named.fileNameLength == entry.fileNameLength && named.fileName != entry.fileName) {
         entry.fileName = named.fileName;
         entry.legacyName = named.legacyName;

@@ -40,7 +40,7 @@ Reading Read(const std::filesystem::path& path, RepairMode mode) {
 
 test::ZipWriter ThreeEntries() {
     test::ZipWriter writer;
-    writer.Add("a.txt", std::string(300, 'a')).Add("dir/b.txt", "bee", 0).Add("c.txt", "sea");
+    writer.Add("a.txt", std::string(300, 'a')).Add("dir/b.txt", "bee", 0).Add("c/part1.xml", "sea");
     return writer;
 }
 
@@ -63,7 +63,9 @@ TEST(CentralAccounting, EveryEntryACentralRecordNamesIsFoundOrTold) {
     unsigned2[layout.local[1] + 1] = '\0';
     const std::string cut = writer.Build(false).substr(0, layout.local[1] + 20);
     const std::string prefix = test::RandomBytes(1000, 3);
-    const Names all = {"a.txt", "dir\\b.txt", "c.txt"};
+    // The last central record holds "c/part" of its name when the file ends.
+    const std::string cutInName = intact.substr(0, layout.central[2] + 46 + 6);
+    const Names all = {"a.txt", "dir\\b.txt", "c\\part1.xml"};
 
     const struct {
         const char* damage;
@@ -76,8 +78,8 @@ TEST(CentralAccounting, EveryEntryACentralRecordNamesIsFoundOrTold) {
         // it where its central record says, after the others.
         {"second signature broken",
          unsigned2,
-         {{"a.txt", "c.txt"}, {{"dir\\b.txt", Kind::NotFound}}},
-         {{"a.txt", "c.txt", "dir\\b.txt"}, {}}},
+         {{"a.txt", "c\\part1.xml"}, {{"dir\\b.txt", Kind::NotFound}}},
+         {{"a.txt", "c\\part1.xml", "dir\\b.txt"}, {}}},
         {"cut 20 bytes into the second header",
          cut,
          {{"a.txt"}, {{"", Kind::CutShort}}},
@@ -87,6 +89,9 @@ TEST(CentralAccounting, EveryEntryACentralRecordNamesIsFoundOrTold) {
         {"prefix not counted in the offsets", prefix + intact, {all, {}}, {all, {}}},
         {"offsets written wrongly", WithShiftedOffsets(0x10000000), {all, {}}, {all, {}}},
         {"offsets off by a few bytes", WithShiftedOffsets(3), {all, {}}, {all, {}}},
+        // A record cut inside its name holds only the start of it: the local
+        // header's whole name stands.
+        {"cut inside the last central record's name", cutInName, {all, {}}, {all, {}}},
     };
     for (const auto& c : cases) {
         const auto path = dir.Write("x.zip", c.bytes);
