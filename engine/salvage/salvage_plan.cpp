@@ -93,6 +93,9 @@ class Planner {
             if (!plan_.damageFound) AddDecoded(0, walk.endBit, walk.output);
             return std::move(plan_);
         }
+        // Where the encoder extends every match, a match left short after
+        // damage tells of more damage, as an invalid code does.
+        const bool extendsMatches = walk.extendsMatches;
         for (;;) {
             if (walk.stop == WalkResult::Stop::StreamEnd && EndsTheData(walk.endBit)) {
                 AddDecoded(startBit, walk.endBit, walk.output);
@@ -117,30 +120,51 @@ class Planner {
                                         tail.length, true, tail.blockBit, tail.headerEnd});
             }
             startBit = *next;
-            walk = walker_.Walk(startBit, WalkSettings{.dataCut = clues.dataCut});
+            walk = walker_.Walk(startBit, WalkSettings{.keepBytes = extendsMatches,
+                                                       .shortMatchIsDamage = extendsMatches,
+                                                       .dataCut = clues.dataCut});
         }
     }
 
   private:
     // A stream that decodes cleanly but is damaged: the suspect block, when
     // its symbol count gives it away, is salvaged as damage of unknown
-    // content between the sound blocks around it.
+    // content between the sound blocks around it. Damage seldom stays in one
+    // place: in a stream that otherwise extends every match as far as it
+    // goes, the blocks with matches left short are damaged as well, and so
+    // is every block between them (a fault in one may show only in a later
+    // one that copies from it). After the suspect block, only matches left
+    // short among bytes that no damaged block made count.
     void PlaceSilentDamage(const WalkResult& walk, const std::vector<WalkedBlock>& blocks) {
         const std::optional<std::size_t> suspect = SuspectBlockBySymbolCount(blocks);
         if (!suspect) return;
-        const WalkedBlock& block = blocks[*suspect];
+        std::size_t first = *suspect;
+        std::size_t last = *suspect;
+        if (walk.extendsMatches) {
+            for (std::size_t i = 0; i < *suspect; ++i) {
+                if (blocks[i].shortMatches > 0) first = std::min(first, i);
+            }
+            std::vector<WalkedBlock> after;
+            if (!blocks[*suspect].final) {
+                walker_.Walk(blocks[*suspect].endBit,
+                             WalkSettings{.keepBytes = true, .blocks = &after});
+            }
+            for (std::size_t i = 0; i < after.size() && *suspect + 1 + i < blocks.size(); ++i) {
+                if (after[i].shortMatches > 0) last = *suspect + 1 + i;
+            }
+        }
         plan_.damageFound = true;
         plan_.placedBySymbolCounts = true;
-        AddDecoded(0, block.beginBit, block.outputBegin);
-        if (block.final) {
-            plan_.pieces.push_back(
-                {SalvagePiece::Kind::Damaged, block.beginBit, reader_.TotalBits(), 0, false});
+        AddDecoded(0, blocks[first].beginBit, blocks[first].outputBegin);
+        if (blocks[last].final) {
+            plan_.pieces.push_back({SalvagePiece::Kind::Damaged, blocks[first].beginBit,
+                                    reader_.TotalBits(), 0, false});
             return;
         }
-        plan_.pieces.push_back(
-            {SalvagePiece::Kind::Damaged, block.beginBit, block.endBit, 0, false});
-        const std::uint64_t outputAfter = blocks[*suspect + 1].outputBegin;
-        AddDecoded(block.endBit, walk.endBit, walk.output - outputAfter);
+        plan_.pieces.push_back({SalvagePiece::Kind::Damaged, blocks[first].beginBit,
+                                blocks[last].endBit, 0, false});
+        const std::uint64_t outputAfter = blocks[last + 1].outputBegin;
+        AddDecoded(blocks[last].endBit, walk.endBit, walk.output - outputAfter);
     }
 
     bool EndsTheData(std::uint64_t endBit) const {
