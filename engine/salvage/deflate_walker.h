@@ -118,6 +118,15 @@ struct BlockTail {
     std::uint64_t length = 0;
 };
 
+// The sound parts of a Huffman-coded block with a known stretch of damage
+// inside it: its symbols from its header up to headEnd, which make headLength
+// bytes, and its end after the damage when that is found.
+struct BlockAroundDamage {
+    std::uint64_t headEnd = 0;
+    std::uint64_t headLength = 0;
+    std::optional<BlockTail> tail;
+};
+
 class DeflateWalker {
   public:
     explicit DeflateWalker(BitReader& reader, const DeflateVariant& variant = kDeflate)
@@ -132,6 +141,16 @@ class DeflateWalker {
     // covered its end and the start of the next, whose symbols, decoded with
     // this block's codes, come out nearly right when the data is alike.
     std::optional<BlockTail> FindBlockTail(const WalkResult& damage, std::uint64_t nextBlockBit);
+
+    // For a block from blockBit to endBit whose bits from damageBegin to
+    // damageEnd are known to be damaged (a stretch of one byte value in a
+    // block that decoded to the wrong number of symbols): its sound head and,
+    // when found, its sound tail. Nothing when the damage reaches into its
+    // header.
+    std::optional<BlockAroundDamage> SplitAroundDamage(std::uint64_t blockBit,
+                                                       std::uint64_t damageBegin,
+                                                       std::uint64_t damageEnd,
+                                                       std::uint64_t endBit);
 
     // A cheap test of whether a block may start at bit, for the search over
     // every bit: false when its header, or a chain of fixed-Huffman blocks
@@ -150,6 +169,12 @@ class DeflateWalker {
     };
 
     bool ReadDynamicHeader();
+    // The symbols of a block with these codes from the first written symbol
+    // at or within two symbols after runEnd up to its end code, which must end
+    // exactly at nextBlockBit.
+    std::optional<BlockTail> TailFrom(BlockTail tail, const HuffmanTable& literals,
+                                      const HuffmanTable& distances, std::uint64_t runEnd,
+                                      std::uint64_t nextBlockBit);
     BlockEnd DecodeSymbols(const HuffmanTable& literals, const HuffmanTable& distances);
     BlockEnd SkipStored();
     void MarkTrustedBeforeRun(WalkResult& result);
