@@ -201,11 +201,13 @@ TEST(SalvagePromise, NoWrongByteOutsidePlaceholders) {
               kBrokenReached);
     // Salvage should never keep fewer right bytes than zlib's sound start.
     // It still does where the margin before the first sign of damage reaches
-    // back past where the damage began, where a stream that decodes cleanly
-    // has a whole block placed as damage by its symbol count, and in 7-Zip's
-    // streams, whose short matches are no sign of damage. The level reached
-    // is held here so that it only gets better.
-    constexpr int kWorseThanPlainReached = 103;
+    // back past where the damage began (random bytes decode as symbols for a
+    // while, and no sign tells where they began), where a stream that decodes
+    // cleanly has a whole block placed as damage by its symbol count with
+    // no zeroed or erased stretch in it to tell where in the block, and in
+    // 7-Zip's streams, whose short matches are no sign of damage. The level
+    // reached is held here so that it only gets better.
+    constexpr int kWorseThanPlainReached = 92;
     EXPECT_LE(tally.worseThanPlain, kWorseThanPlainReached);
 }
 
