@@ -1,6 +1,6 @@
-// Recovering the end of a block whose middle was overwritten: the block's
-// codes are known from its header, and Huffman codes fall back into step
-// with the symbols as written a few symbols after any wrong start.
+// Recovering the start and end of a block whose middle was overwritten: the
+// block's codes are known from its header, and Huffman codes fall back into
+// step with the symbols as written a few symbols after any wrong start.
 #include <algorithm>
 #include <vector>
 
@@ -44,7 +44,44 @@ std::optional<BlockTail> DeflateWalker::FindBlockTail(const WalkResult& damage,
             break;
         }
     }
+    return TailFrom(tail, *literals, *distances, runEnd, nextBlockBit);
+}
 
+std::optional<BlockAroundDamage> DeflateWalker::SplitAroundDamage(std::uint64_t blockBit,
+                                                                  std::uint64_t damageBegin,
+                                                                  std::uint64_t damageEnd,
+                                                                  std::uint64_t endBit) {
+    reader_.Seek(blockBit);
+    reader_.Take(1);
+    const HuffmanTable* literals = nullptr;
+    const HuffmanTable* distances = nullptr;
+    if (!ReadCodes(reader_.Take(2), literals, distances)) return std::nullopt;
+    const std::uint64_t headerEnd = reader_.Position();
+    if (headerEnd > damageBegin) return std::nullopt;  // the codes themselves are damaged
+
+    // The head: the symbols that end by damageBegin read none of its bits.
+    BlockAroundDamage split{headerEnd, 0, std::nullopt};
+    for (;;) {
+        const DeflateSymbol symbol = ReadSymbol(reader_, *literals, *distances, variant_);
+        if (reader_.Position() > damageBegin) break;
+        if (symbol.kind == DeflateSymbol::Kind::Literal) {
+            ++split.headLength;
+        } else if (symbol.kind == DeflateSymbol::Kind::Match) {
+            split.headLength += symbol.value;
+        } else {
+            return std::nullopt;
+        }
+        split.headEnd = reader_.Position();
+    }
+    split.tail = TailFrom(BlockTail{.blockBit = blockBit, .headerEnd = headerEnd}, *literals,
+                          *distances, damageEnd, endBit);
+    return split;
+}
+
+std::optional<BlockTail> DeflateWalker::TailFrom(BlockTail tail, const HuffmanTable& literals,
+                                                 const HuffmanTable& distances,
+                                                 std::uint64_t runEnd,
+                                                 std::uint64_t nextBlockBit) {
     // One path starts at every bit of the two symbols' length after the run's
     // end; one of them starts where a symbol was written, so it reads the
     // symbols as written. Where all the paths still alive meet, that one has
@@ -66,7 +103,7 @@ std::optional<BlockTail> DeflateWalker::FindBlockTail(const WalkResult& damage,
         for (std::uint64_t& at : paths) {
             if (at != lowest) continue;
             reader_.Seek(at);
-            const DeflateSymbol symbol = ReadSymbol(reader_, *literals, *distances, variant_);
+            const DeflateSymbol symbol = ReadSymbol(reader_, literals, distances, variant_);
             const bool alive = symbol.kind == DeflateSymbol::Kind::Literal ||
                                symbol.kind == DeflateSymbol::Kind::Match;
             at = alive ? reader_.Position() : kDead;
@@ -78,7 +115,7 @@ std::optional<BlockTail> DeflateWalker::FindBlockTail(const WalkResult& damage,
     std::uint64_t length = 0;
     for (;;) {
         if (reader_.Position() >= nextBlockBit) return std::nullopt;
-        const DeflateSymbol symbol = ReadSymbol(reader_, *literals, *distances, variant_);
+        const DeflateSymbol symbol = ReadSymbol(reader_, literals, distances, variant_);
         if (symbol.kind == DeflateSymbol::Kind::Literal) {
             ++length;
         } else if (symbol.kind == DeflateSymbol::Kind::Match) {

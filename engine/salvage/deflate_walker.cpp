@@ -23,6 +23,10 @@ constexpr std::uint64_t kStretchLookBack = 64;
 // Matches left short in a stream that otherwise extends every match as far as
 // it goes: as many as a few flipped bits make.
 constexpr unsigned kFewShortMatches = 4;
+// Matches that an encoder which leaves some short (7-Zip at its higher
+// levels) writes before the first of them: a few hundred at most. A stream
+// with this many matches before its first short one extends them all.
+constexpr std::uint64_t kMatchesWithoutShortOnes = 2048;
 
 }  // namespace
 
@@ -34,8 +38,10 @@ WalkResult DeflateWalker::Walk(std::uint64_t startBit, const WalkSettings& setti
     output_ = 0;
     symbols_ = 0;
     runKey_ = kNoRun;
-    keepBytes_ = settings.fromStreamStart;
+    keepBytes_ = settings.fromStreamStart || settings.keepBytes;
+    shortMatchIsDamage_ = keepBytes_ && settings.shortMatchIsDamage;
     shortMatches_ = 0;
+    matches_ = 0;
     Confirm(startBit, nullptr, nullptr);
     const std::uint64_t budgetEnd =
         settings.budgetBits >= UINT64_MAX - startBit ? UINT64_MAX : startBit + settings.budgetBits;
@@ -46,6 +52,9 @@ WalkResult DeflateWalker::Walk(std::uint64_t startBit, const WalkSettings& setti
 
     const auto finish = [&](WalkResult::Stop stop) {
         result.stop = stop;
+        result.extendsMatches =
+            keepBytes_ &&
+            (shortMatches_ == 0 ? matches_ : matchesBeforeShortMatch_) >= kMatchesWithoutShortOnes;
         result.endBit = reader_.Position();
         result.output = output_;
         return result;
@@ -59,6 +68,7 @@ WalkResult DeflateWalker::Walk(std::uint64_t startBit, const WalkSettings& setti
         checkBit_ = std::min(
             {reader_.TotalBits(), budgetEnd - 1, confirmArmed ? confirmEnd - 1 : UINT64_MAX});
         const std::uint64_t blockFirstSymbol = symbols_;
+        const unsigned blockFirstShortMatch = shortMatches_;
         const std::uint64_t blockStartBit = reader_.Position();
         const std::uint64_t blockStartOutput = output_;
         const bool final = reader_.Take(1) != 0;
@@ -117,7 +127,8 @@ WalkResult DeflateWalker::Walk(std::uint64_t startBit, const WalkSettings& setti
         ++result.blocksEnded;
         if (settings.blocks != nullptr) {
             settings.blocks->push_back({blockStartBit, position, blockStartOutput,
-                                        symbols_ - blockFirstSymbol, final, type == 0});
+                                        symbols_ - blockFirstSymbol, final, type == 0,
+                                        shortMatches_ - blockFirstShortMatch});
         }
         result.longestBlockBits = std::max(result.longestBlockBits, position - blockStartBit);
         const bool strong = type != 1 || position - blockStartBit >= settings.strongFixedBits;
@@ -235,17 +246,23 @@ DeflateWalker::BlockEnd DeflateWalker::DecodeSymbols(const HuffmanTable& literal
         const DeflateSymbol symbol = ReadSymbol(reader_, literals, distances, variant_);
         std::uint64_t key;
         if (symbol.kind == DeflateSymbol::Kind::Literal) {
-            if (keepBytes_) Produce(static_cast<std::uint8_t>(symbol.value));
+            if (keepBytes_) Produce(static_cast<std::uint8_t>(symbol.value), true);
             ++output_;
             key = symbol.value;
         } else if (symbol.kind == DeflateSymbol::Kind::Match) {
             if (fromStreamStart_ && symbol.distance > output_) return BlockEnd::Error;
             if (keepBytes_) {
-                Produce(history_.At(output_ - symbol.distance));
-                for (std::uint32_t i = 1; i < symbol.value; ++i) {
-                    history_.Put(output_ + i, history_.At(output_ + i - symbol.distance));
+                // Bytes from before the walk's start are unknown.
+                const auto known = [&](std::uint64_t at) {
+                    return at >= symbol.distance && history_.Known(at - symbol.distance);
+                };
+                Produce(history_.At(output_ - symbol.distance), known(output_));
+                for (std::uint64_t at = output_ + 1; at < output_ + symbol.value; ++at) {
+                    history_.Put(at, history_.At(at - symbol.distance), known(at));
                 }
-                matchPending_ = symbol.value != variant_.longestMatch;
+                ++matches_;
+                matchPending_ = symbol.value != variant_.longestMatch &&
+                                output_ + symbol.value >= symbol.distance;
                 matchPendingSource_ = output_ + symbol.value - symbol.distance;
                 matchPendingSymbol_ = symbols_;
             }
@@ -257,6 +274,7 @@ DeflateWalker::BlockEnd DeflateWalker::DecodeSymbols(const HuffmanTable& literal
             return symbol.kind == DeflateSymbol::Kind::EndOfBlock ? BlockEnd::Ended
                                                                   : BlockEnd::Error;
         }
+        if (shortMatchIsDamage_ && shortMatches_ > 0) return BlockEnd::Error;
         if (key != runKey_ || key == kNoRun) {
             runKey_ = key;
             runStartSymbol_ = symbols_;
@@ -277,8 +295,9 @@ void DeflateWalker::Confirm(std::uint64_t bit, const HuffmanTable* literals,
     shortMatchesBeforeConfirmed_ = shortMatches_;
 }
 
-void DeflateWalker::Produce(std::uint8_t byte) {
-    if (matchPending_ && history_.At(matchPendingSource_) == byte) {
+void DeflateWalker::Produce(std::uint8_t byte, bool known) {
+    if (matchPending_ && known && history_.Known(matchPendingSource_) &&
+        history_.At(matchPendingSource_) == byte) {
         if (firstShortMatch_ == UINT64_MAX) {
             firstShortMatch_ = matchPendingSymbol_;
             beforeShortMatchFirst_ =
@@ -289,10 +308,13 @@ void DeflateWalker::Produce(std::uint8_t byte) {
                 beforeShortMatch_.push_back(recent_[s & (recent_.size() - 1)]);
             }
         }
-        if (shortMatches_++ == 0) beforeFirstShortMatch_ = confirmed_;
+        if (shortMatches_++ == 0) {
+            beforeFirstShortMatch_ = confirmed_;
+            matchesBeforeShortMatch_ = matches_;
+        }
     }
     matchPending_ = false;
-    history_.Put(output_, byte);
+    history_.Put(output_, byte, known);
 }
 
 std::optional<DeflateWalker::SymbolStart> DeflateWalker::StartOf(std::uint64_t symbol) const {
@@ -311,7 +333,7 @@ void DeflateWalker::MarkTrustedBeforeError(WalkResult& result) {
     // first sign of damage are sound but for a margin that random bits
     // would hardly outlast without a sign.
     const std::uint64_t sign = std::min(firstShortMatch_, symbols_);
-    if (keepBytes_ && confirmedLiterals_ != nullptr && sign > confirmedSymbol_) {
+    if (fromStreamStart_ && confirmedLiterals_ != nullptr && sign > confirmedSymbol_) {
         const std::optional<std::uint64_t> margin =
             GarbageMargin(*confirmedLiterals_, *confirmedDistances_, variant_, history_, output_);
         const std::optional<SymbolStart> start =
@@ -321,18 +343,22 @@ void DeflateWalker::MarkTrustedBeforeError(WalkResult& result) {
             result.trustedOutput = start->output;
         }
     }
-    // A stream whose matches are all as long as they could be but for a few
+    // A stream whose matches are all as long as they could be but for some
     // before the damage was damaged there too, silently: a flipped bit
     // throws the codes out of step for a few symbols, which then fall back
     // into step without an error. A compressor that leaves matches short
-    // does so all through its stream, and tells nothing.
-    if (keepBytes_ && shortMatchesBeforeConfirmed_ > 0 &&
-        shortMatchesBeforeConfirmed_ <= kFewShortMatches &&
+    // does so from early in its stream on, and tells nothing.
+    if (fromStreamStart_ && SignsTellDamage(shortMatchesBeforeConfirmed_) &&
         beforeFirstShortMatch_.bit < result.trustedBit) {
         result.trustedBit = beforeFirstShortMatch_.bit;
         result.trustedOutput = beforeFirstShortMatch_.output;
     }
     result.searchFromBit = result.trustedBit + 1;
+}
+
+bool DeflateWalker::SignsTellDamage(unsigned signs) const {
+    return signs > 0 &&
+           (signs <= kFewShortMatches || matchesBeforeShortMatch_ >= kMatchesWithoutShortOnes);
 }
 
 void DeflateWalker::MarkTrustedBeforeRun(WalkResult& result) {

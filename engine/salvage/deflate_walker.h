@@ -20,6 +20,8 @@ struct WalkedBlock {
     std::uint64_t symbols = 0;      // literals and matches, its end code not counted
     bool final = false;
     bool stored = false;
+    // Matches in it that could have been longer (see WalkResult::signsTellDamage).
+    unsigned shortMatches = 0;
 };
 
 // How far a walk goes and when it may stop early.
@@ -29,6 +31,12 @@ struct WalkSettings {
     // is unknown and any distance within 32 KiB is allowed. From the start,
     // the walk also keeps the bytes it decodes, to tell where damage began.
     bool fromStreamStart = false;
+    // Elsewhere, the walk keeps the bytes it decodes too, to find matches
+    // left short among those it knows.
+    bool keepBytes = false;
+    // The encoder extends every match as far as it goes: a match left short
+    // among known bytes is damage, as an invalid code is.
+    bool shortMatchIsDamage = false;
     // The data ends where the archive's file ends: a block it cuts holds the
     // original's symbols up to the cut. Otherwise whatever stands before the
     // end of the data may be damage that decoded without an error.
@@ -87,6 +95,10 @@ struct WalkResult {
     bool synced = false;
     std::uint64_t syncBit = 0;
     std::uint64_t syncOutput = 0;
+    // For a walk that keeps its bytes: the encoder extends every match as
+    // far as it goes, judged by a long stretch of matches without one left
+    // short; in its stream a match that could have been longer is damage.
+    bool extendsMatches = false;
 };
 
 // Walks deflate blocks at the level of their symbols, without producing
@@ -106,6 +118,15 @@ struct BlockTail {
     std::uint64_t length = 0;
 };
 
+// The sound parts of a Huffman-coded block with a known stretch of damage
+// inside it: its symbols from its header up to headEnd, which make headLength
+// bytes, and its end after the damage when that is found.
+struct BlockAroundDamage {
+    std::uint64_t headEnd = 0;
+    std::uint64_t headLength = 0;
+    std::optional<BlockTail> tail;
+};
+
 class DeflateWalker {
   public:
     explicit DeflateWalker(BitReader& reader, const DeflateVariant& variant = kDeflate)
@@ -120,6 +141,16 @@ class DeflateWalker {
     // covered its end and the start of the next, whose symbols, decoded with
     // this block's codes, come out nearly right when the data is alike.
     std::optional<BlockTail> FindBlockTail(const WalkResult& damage, std::uint64_t nextBlockBit);
+
+    // For a block from blockBit to endBit whose bits from damageBegin to
+    // damageEnd are known to be damaged (a stretch of one byte value in a
+    // block that decoded to the wrong number of symbols): its sound head and,
+    // when found, its sound tail. Nothing when the damage reaches into its
+    // header.
+    std::optional<BlockAroundDamage> SplitAroundDamage(std::uint64_t blockBit,
+                                                       std::uint64_t damageBegin,
+                                                       std::uint64_t damageEnd,
+                                                       std::uint64_t endBit);
 
     // A cheap test of whether a block may start at bit, for the search over
     // every bit: false when its header, or a chain of fixed-Huffman blocks
@@ -138,6 +169,12 @@ class DeflateWalker {
     };
 
     bool ReadDynamicHeader();
+    // The symbols of a block with these codes from the first written symbol
+    // at or within two symbols after runEnd up to its end code, which must end
+    // exactly at nextBlockBit.
+    std::optional<BlockTail> TailFrom(BlockTail tail, const HuffmanTable& literals,
+                                      const HuffmanTable& distances, std::uint64_t runEnd,
+                                      std::uint64_t nextBlockBit);
     BlockEnd DecodeSymbols(const HuffmanTable& literals, const HuffmanTable& distances);
     BlockEnd SkipStored();
     void MarkTrustedBeforeRun(WalkResult& result);
@@ -148,8 +185,12 @@ class DeflateWalker {
     // run came from other bits.
     std::optional<std::uint64_t> RunStretchStart(std::uint64_t runStartBit);
     void MarkTrustedBeforeError(WalkResult& result);
+    // Whether the first signs matches before the confirmed boundary made are
+    // damage rather than the encoder's way: too few of them for an encoder
+    // that leaves matches short, or only after a long stretch without any.
+    bool SignsTellDamage(unsigned signs) const;
     void Confirm(std::uint64_t bit, const HuffmanTable* literals, const HuffmanTable* distances);
-    void Produce(std::uint8_t byte);
+    void Produce(std::uint8_t byte, bool known);
     // The start of symbol, when it is still known.
     std::optional<SymbolStart> StartOf(std::uint64_t symbol) const;
     // Where the fixed-Huffman symbols that start at bit end with the block's
@@ -190,6 +231,7 @@ class DeflateWalker {
 
     // The bytes decoded, kept by a walk from the stream's start.
     bool keepBytes_ = false;
+    bool shortMatchIsDamage_ = false;
     ByteHistory history_;
     // The last match that ended before the byte now decoded, when it was not
     // of the longest length: where its source went on.
@@ -213,6 +255,10 @@ class DeflateWalker {
     // the confirmed boundary; the confirmed boundary before the first one.
     unsigned shortMatches_ = 0;
     unsigned shortMatchesBeforeConfirmed_ = 0;
+    // Matches decoded since the walk began, and before the first that could
+    // have been longer.
+    std::uint64_t matches_ = 0;
+    std::uint64_t matchesBeforeShortMatch_ = 0;
     SymbolStart beforeFirstShortMatch_{};
 };
 

@@ -37,6 +37,10 @@ constexpr std::uint64_t kFixedSearchBits = std::uint64_t{8} << 20;
 // holds 16383 of them (literals and matches; the end code is not one). Blocks
 // that a flush ends, or that another encoder writes, hold other counts.
 constexpr unsigned kAgreeingBlocks = 3;
+// Bytes of one value, 0x00 or 0xff, in a row that Huffman-coded data hardly
+// ever holds (its shortest codes would have to repeat, where a match would
+// stand), but zeroed or erased storage does.
+constexpr std::uint64_t kErasedStretchBytes = 4;
 
 // The block in which a stream that decodes cleanly to its end, yet is known to
 // be damaged, most likely holds its fault, judged by the blocks' symbol
@@ -93,6 +97,9 @@ class Planner {
             if (!plan_.damageFound) AddDecoded(0, walk.endBit, walk.output);
             return std::move(plan_);
         }
+        // Where the encoder extends every match, a match left short after
+        // damage tells of more damage, as an invalid code does.
+        const bool extendsMatches = walk.extendsMatches;
         for (;;) {
             if (walk.stop == WalkResult::Stop::StreamEnd && EndsTheData(walk.endBit)) {
                 AddDecoded(startBit, walk.endBit, walk.output);
@@ -117,30 +124,105 @@ class Planner {
                                         tail.length, true, tail.blockBit, tail.headerEnd});
             }
             startBit = *next;
-            walk = walker_.Walk(startBit, WalkSettings{.dataCut = clues.dataCut});
+            walk = walker_.Walk(startBit, WalkSettings{.keepBytes = extendsMatches,
+                                                       .shortMatchIsDamage = extendsMatches,
+                                                       .dataCut = clues.dataCut});
         }
     }
 
   private:
     // A stream that decodes cleanly but is damaged: the suspect block, when
     // its symbol count gives it away, is salvaged as damage of unknown
-    // content between the sound blocks around it.
+    // content between the sound blocks around it. Damage seldom stays in one
+    // place: in a stream that otherwise extends every match as far as it
+    // goes, the blocks with matches left short are damaged as well, and so
+    // is every block between them (a fault in one may show only in a later
+    // one that copies from it). After the suspect block, only matches left
+    // short among bytes that no damaged block made count.
     void PlaceSilentDamage(const WalkResult& walk, const std::vector<WalkedBlock>& blocks) {
         const std::optional<std::size_t> suspect = SuspectBlockBySymbolCount(blocks);
         if (!suspect) return;
-        const WalkedBlock& block = blocks[*suspect];
+        std::size_t first = *suspect;
+        std::size_t last = *suspect;
+        if (walk.extendsMatches) {
+            for (std::size_t i = 0; i < *suspect; ++i) {
+                if (blocks[i].shortMatches > 0) first = std::min(first, i);
+            }
+            std::vector<WalkedBlock> after;
+            if (!blocks[*suspect].final) {
+                walker_.Walk(blocks[*suspect].endBit,
+                             WalkSettings{.keepBytes = true, .blocks = &after});
+            }
+            for (std::size_t i = 0; i < after.size() && *suspect + 1 + i < blocks.size(); ++i) {
+                if (after[i].shortMatches > 0) last = *suspect + 1 + i;
+            }
+        }
         plan_.damageFound = true;
         plan_.placedBySymbolCounts = true;
-        AddDecoded(0, block.beginBit, block.outputBegin);
-        if (block.final) {
-            plan_.pieces.push_back(
-                {SalvagePiece::Kind::Damaged, block.beginBit, reader_.TotalBits(), 0, false});
+        if (first == last && !blocks[first].stored && PlaceErasedStretch(walk, blocks, first)) {
             return;
         }
+        AddDecoded(0, blocks[first].beginBit, blocks[first].outputBegin);
+        if (blocks[last].final) {
+            plan_.pieces.push_back({SalvagePiece::Kind::Damaged, blocks[first].beginBit,
+                                    reader_.TotalBits(), 0, false});
+            return;
+        }
+        plan_.pieces.push_back({SalvagePiece::Kind::Damaged, blocks[first].beginBit,
+                                blocks[last].endBit, 0, false});
+        const std::uint64_t outputAfter = blocks[last + 1].outputBegin;
+        AddDecoded(blocks[last].endBit, walk.endBit, walk.output - outputAfter);
+    }
+
+    // Where the suspect block holds zeroed or erased stretches, the damage
+    // lies there: the symbols before them and after them are kept. False
+    // when it holds none, or its header is among them.
+    bool PlaceErasedStretch(const WalkResult& walk, const std::vector<WalkedBlock>& blocks,
+                            std::size_t suspect) {
+        const WalkedBlock& block = blocks[suspect];
+        const std::optional<std::pair<std::uint64_t, std::uint64_t>> erased =
+            ErasedStretches(block.beginBit, block.endBit);
+        if (!erased) return false;
+        const std::optional<BlockAroundDamage> split =
+            walker_.SplitAroundDamage(block.beginBit, erased->first, erased->second, block.endBit);
+        if (!split) return false;
+        AddDecoded(0, split->headEnd, block.outputBegin + split->headLength);
+        const bool final = block.final;
+        const std::uint64_t damageEnd =
+            final ? reader_.TotalBits() : split->tail ? split->tail->syncBit : block.endBit;
         plan_.pieces.push_back(
-            {SalvagePiece::Kind::Damaged, block.beginBit, block.endBit, 0, false});
-        const std::uint64_t outputAfter = blocks[*suspect + 1].outputBegin;
-        AddDecoded(block.endBit, walk.endBit, walk.output - outputAfter);
+            {SalvagePiece::Kind::Damaged, split->headEnd, damageEnd, 0, false});
+        if (final) return true;
+        if (const std::optional<BlockTail>& tail = split->tail) {
+            plan_.pieces.push_back({SalvagePiece::Kind::Decoded, tail->syncBit, tail->endBit,
+                                    tail->length, true, tail->blockBit, tail->headerEnd});
+        }
+        AddDecoded(block.endBit, walk.endBit, walk.output - blocks[suspect + 1].outputBegin);
+        return true;
+    }
+
+    // From the first byte of the first stretch of kErasedStretchBytes or
+    // more bytes of 0x00 or 0xff in [beginBit, endBit) to the end of the last.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> ErasedStretches(std::uint64_t beginBit,
+                                                                           std::uint64_t endBit) {
+        std::optional<std::pair<std::uint64_t, std::uint64_t>> found;
+        std::uint64_t runStart = 0;
+        std::uint32_t runValue = 0x100;
+        for (std::uint64_t byte = (beginBit + 7) / 8; byte <= endBit / 8; ++byte) {
+            std::uint32_t value = 0x100;  // past the block: ends any run
+            if (byte < endBit / 8) {
+                reader_.Seek(byte * 8);
+                value = reader_.Take(8);
+            }
+            if (value == runValue) continue;
+            if (byte - runStart >= kErasedStretchBytes && (runValue == 0 || runValue == 0xff)) {
+                if (!found) found.emplace(runStart * 8, byte * 8);
+                found->second = byte * 8;
+            }
+            runStart = byte;
+            runValue = value;
+        }
+        return found;
     }
 
     bool EndsTheData(std::uint64_t endBit) const {

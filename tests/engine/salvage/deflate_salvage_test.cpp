@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -359,6 +360,48 @@ TEST(Salvage, FlipsAmongBlocksOfUnequalCountsAreNotPlaced) {
         EXPECT_EQ(result.output, *decoded) << "flip at " << at;
     }
     EXPECT_EQ(cleanFlips, 8);
+}
+
+// The bytes that zlib decodes soundly from the stream cut at byte `at`.
+std::size_t SoundStartBefore(const Bytes& compressed, std::size_t at, const std::string& original) {
+    z_stream stream{};
+    EXPECT_EQ(inflateInit2(&stream, -MAX_WBITS), Z_OK);
+    std::string out(original.size(), '\0');
+    stream.next_in = const_cast<Bytef*>(compressed.data());
+    stream.avail_in = static_cast<uInt>(at);
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    inflate(&stream, Z_SYNC_FLUSH);
+    out.resize(stream.total_out);
+    inflateEnd(&stream);
+    return static_cast<std::size_t>(
+        std::mismatch(out.begin(), out.end(), original.begin()).first - out.begin());
+}
+
+// Zeroed bytes that zlib decodes without an error into a block of the wrong
+// symbol count: the damage is placed at the zeros, not over the whole block;
+// the block's symbols before them are kept, as zlib alone keeps them, and its
+// symbols after them are found again.
+TEST(Salvage, ZeroedBytesThatDecodeCleanlyAreDamageWhereTheyStand) {
+    const std::string original = MakeContent(Content::Text, 1024 * 1024, 8);
+    const Bytes compressed = DeflateParts({{original}});
+    int placed = 0;
+    for (std::size_t at = compressed.size() / 3; at < compressed.size() && placed < 4;
+         at += 4999) {
+        Bytes zeroed = compressed;
+        Zero(zeroed, at, 8);
+        const std::optional<std::string> decoded = CleanDecode(zeroed, original.size() * 2);
+        if (!decoded || *decoded == original) continue;
+        const Salvaged result = Salvage(zeroed, original.size());
+        if (!result.report.damageFound) continue;  // no block's count gave it away
+        ++placed;
+        EXPECT_EQ(WrongBytes(result.output, original), 0u) << "zeros at " << at;
+        EXPECT_GE(result.report.decodedBeforeDamage, SoundStartBefore(zeroed, at, original))
+            << "zeros at " << at;
+        EXPECT_LT(result.report.placeholders, 4096u) << "zeros at " << at;
+        ExpectCountsAddUp(result.report, result.output);
+    }
+    EXPECT_EQ(placed, 4);
 }
 
 // Random bytes declared as deflated: the search walks every bit and ends;

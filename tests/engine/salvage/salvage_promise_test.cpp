@@ -190,18 +190,24 @@ TEST(SalvagePromise, NoWrongByteOutsidePlaceholders) {
     EXPECT_GE(tally.cases[zeros] + tally.cases[overwritten] + tally.cases[flips], 1000);
     EXPECT_EQ(tally.broken[zeros], 0);
     EXPECT_LE(tally.broken[overwritten] * 1000, tally.cases[overwritten]);
-    // A flipped bit that turns one code into another of the same length, or
-    // a stretch thrown out of step that falls back into it without an error,
-    // leaves no trace in the stream: several flips over a stretch may hide
-    // one such behind another that salvage finds. Only the CRC-32 knows.
-    EXPECT_LE(tally.broken[flips] * 50, tally.cases[flips]);
+    // A flipped bit that turns one literal into another of the same code
+    // length, or one extra bit of a distance into another, leaves no trace in
+    // the stream: several flips over a stretch may hide one such beside
+    // another that salvage finds. Only the CRC-32 knows. The goal is at most
+    // one case in a thousand over all kinds; the level reached (4 of 1,199,
+    // each such a flip) is held here so that it only gets better.
+    constexpr int kBrokenReached = 4;
+    EXPECT_LE(tally.broken[zeros] + tally.broken[overwritten] + tally.broken[flips],
+              kBrokenReached);
     // Salvage should never keep fewer right bytes than zlib's sound start.
     // It still does where the margin before the first sign of damage reaches
-    // back past where the damage began, where a stream that decodes cleanly
-    // has a whole block placed as damage by its symbol count, and in 7-Zip's
-    // streams, whose short matches are no sign of damage. The level reached
-    // is held here so that it only gets better.
-    constexpr int kWorseThanPlainReached = 103;
+    // back past where the damage began (random bytes decode as symbols for a
+    // while, and no sign tells where they began), where a stream that decodes
+    // cleanly has a whole block placed as damage by its symbol count with
+    // no zeroed or erased stretch in it to tell where in the block, and in
+    // 7-Zip's streams, whose short matches are no sign of damage. The level
+    // reached is held here so that it only gets better.
+    constexpr int kWorseThanPlainReached = 92;
     EXPECT_LE(tally.worseThanPlain, kWorseThanPlainReached);
 }
 
