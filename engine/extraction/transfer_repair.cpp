@@ -196,6 +196,14 @@ void CZipArchive::UndoTransferDamage() {
 }
 
 void CZipArchive::RestoreLostLineEnds() {
+    // An entry that lost CRs is shorter than its size says, and the scan,
+    // skipping its data by that size, passes over the header after it: that
+    // entry is found, and searched, only in the next round.
+    for (std::size_t round = 0; round <= EntryCount() && RestoreLostLineEndsOnce(); ++round) {
+    }
+}
+
+bool CZipArchive::RestoreLostLineEndsOnce() {
     std::vector<std::size_t> order(EntryCount());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
@@ -225,22 +233,34 @@ void CZipArchive::RestoreLostLineEnds() {
         }
         const auto view = reader.View(*start, static_cast<std::size_t>(end - *start));
         data.assign(view.begin(), view.end());
+        const auto lost = static_cast<std::size_t>(target.compressedSize - data.size());
+        // Each lost CR stood before one of the LF bytes left: fewer of them,
+        // the entry is short for some other reason.
+        if (static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n')) < lost) continue;
         const LineEndSearch search = FindLostCarriageReturns(data, target, budget);
-        if (!search.restoredBefore) continue;
-        for (const std::size_t at : *search.restoredBefore) {
-            edits.carriageReturnsBefore.push_back(*start + at);
+        if (search.restoredBefore) {
+            for (const std::size_t at : *search.restoredBefore) {
+                edits.carriageReturnsBefore.push_back(*start + at);
+            }
+            restored.push_back(entry.localHeaderOffset);
+        } else {
+            // Not found, the CRs still go back, after the data: the entry
+            // stays as damaged as it was, and the headers after it stand
+            // where the records say.
+            edits.carriageReturnsBefore.insert(edits.carriageReturnsBefore.end(), lost, end);
         }
-        restored.push_back(entry.localHeaderOffset);
     }
-    if (restored.empty() || !ReadCorrectedCopy(edits, false)) return;
+    if (edits.carriageReturnsBefore.empty() || !ReadCorrectedCopy(edits, false)) return false;
     if (transfer_.lineEnds == LineEnds::Untouched) transfer_.lineEnds = LineEnds::ReturnsLost;
-    // Where the entries stand in the copy: later by the CRs put back before them.
-    const auto& inserted = edits.carriageReturnsBefore;
+    // Where the entries stand in the copy: later by the CRs put back before
+    // them, those put back after the data before an entry's header included.
     lineEndsRestored_.insert(lineEndsRestored_.end(), restored.begin(), restored.end());
+    const auto& inserted = edits.carriageReturnsBefore;
     for (std::uint64_t& offset : lineEndsRestored_) {
-        const auto before = std::lower_bound(inserted.begin(), inserted.end(), offset);
-        offset += static_cast<std::uint64_t>(before - inserted.begin());
+        offset += static_cast<std::uint64_t>(
+            std::upper_bound(inserted.begin(), inserted.end(), offset) - inserted.begin());
     }
+    return true;
 }
 
 bool CZipArchive::ReadCorrectedCopy(const ByteEdits& edits, bool always,

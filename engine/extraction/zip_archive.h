@@ -224,6 +224,8 @@ private:
     bool ReadCorrectedCopy(const ByteEdits& edits, bool always,
                            std::vector<std::uint64_t>* droppedBefore = nullptr);
     void RestoreLostLineEnds();
+    // One round of it: false when it changed nothing.
+    bool RestoreLostLineEndsOnce();
     // Whether the line-end correction changed the entry's data.
     bool LineEndsRestored(std::size_t index) const;
     bool OpenEntry(std::size_t index);

@@ -233,6 +233,43 @@ TEST_P(TransferDamageTest, ZerosAnEntryClaimsAreNeverTakenForATail) {
     EXPECT_EQ(archive.LastOutcome().bytesWritten, 70000u);
 }
 
+// An entry that lost CRs is shorter than its size, and a scan that skips its
+// data by that size misses the header after it. The first entry's search
+// cannot succeed (a byte of it is damaged besides): its CRs still go back,
+// after its data, and the entry it hid is found and restored in turn.
+TEST_P(TransferDamageTest, AnEntryLeftDamagedHidesNoOther) {
+    SetRepairMode(GetParam());
+    ClearDescriptorSeen();
+    std::string noise = test::RandomBytes(20000, 3);
+    noise.replace(5000, 2, "\r\n");
+    const std::vector<std::string> contents = {noise, TextOf(200, 1, "\r\n"), TextOf(300, 2, "\n")};
+    test::ZipWriter writer;
+    writer.Add("noise.bin", contents[0], 0);
+    writer.Add("windows.txt", contents[1], 0);
+    writer.Add("unix.txt", contents[2], 8);
+    std::string bytes = writer.Build();
+    char& damaged = bytes[writer.LastLayout().data[0] + 10000];
+    damaged = static_cast<char>(damaged == 'A' ? 'B' : 'A');
+    test::TempDir dir;
+    CZipArchive archive;
+    archive.OpenArchive(dir.Write("in.zip", Replaced(bytes, "\r\n", "\n")), 0, 1, 0);
+    ASSERT_EQ(archive.EntryCount(), 3u);
+    EXPECT_EQ(archive.Structure().transfer.lineEnds, LineEnds::ReturnsLost);
+    for (std::size_t i = 0; i < 3; ++i) {
+        archive.ExtractEntry(i, dir / "out", 65535);
+        const ExtractionOutcome& outcome = archive.LastOutcome();
+        SCOPED_TRACE(outcome.outputPath.filename().string());
+        if (outcome.outputPath.filename() == "noise.bin") {
+            EXPECT_EQ(outcome.kind, ExtractionOutcome::Kind::CrcMismatch);
+            continue;
+        }
+        EXPECT_TRUE(outcome.IsVerified());
+        EXPECT_EQ(test::ReadFile(outcome.outputPath),
+                  contents[outcome.outputPath.filename() == "windows.txt" ? 1 : 2]);
+    }
+    archive.CloseArchive(true);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModes, TransferDamageTest,
                          ::testing::Values(RepairMode::Quick, RepairMode::Advance));
 
