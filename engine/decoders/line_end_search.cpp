@@ -3,12 +3,25 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <unordered_map>
 
 namespace kelvaro {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using Crc = std::uint32_t;
+
+// The CRC-32's register without its inversions is linear in the message:
+// bytes XORed in add their registers, and a register followed by zero bytes
+// is multiplied by x to the power of eight times their number.
+Crc FollowedByZeros(Crc crc, std::uint64_t zeros) {
+    return static_cast<Crc>(crc32_combine(crc, 0, static_cast<z_off_t>(zeros)));
+}
+Crc Register(Crc crc, const std::uint8_t* bytes, std::size_t size) {
+    return static_cast<Crc>(crc32_z(crc ^ 0xffffffffu, bytes, size) ^ 0xffffffffu);
+}
 
 struct InflateEnd {
     void operator()(z_stream* stream) const {
@@ -43,6 +56,7 @@ class CarriageReturnSearch {
         }
         const Attempt none = Try();
         if (none.whole) return chosen_;
+        if (!target_.deflated && missing_ <= 2) return SolveStored();
         if (Descend(0, none.failsAt)) return chosen_;
         return std::nullopt;
     }
@@ -87,6 +101,61 @@ class CarriageReturnSearch {
             chosen_.pop_back();
         }
         return false;
+    }
+
+    // Stored data is the entry itself: by the CRC's linearity, the CRC-32 of
+    // the data with CRs put back before the LF bytes at p < q is a constant
+    // XOR a term of p alone XOR a term of q alone. A table of the one term
+    // gives every p that the other asks for, and only those are tried.
+    std::optional<std::vector<std::size_t>> SolveStored() {
+        const std::uint64_t length = data_.size() + missing_;
+        const std::uint8_t carriageReturn = '\r';
+        const Crc returnAlone = Register(0, &carriageReturn, 1);
+        // A CR put back as the j-th before position at: the bytes before it
+        // stand at the j-th shift, those after it at the next, and the CR
+        // between them.
+        Crc before = 0;
+        std::size_t read = 0;
+        std::vector<std::array<Crc, 2>> terms;
+        for (const std::size_t at : lineFeeds_) {
+            if (OutOfBudget()) return std::nullopt;
+            before = Register(before, data_.data() + read, at - read);
+            read = at;
+            std::array<Crc, 2> term{};
+            for (std::size_t j = 0; j < missing_; ++j) {
+                term[j] = FollowedByZeros(before, length - j - at) ^
+                          FollowedByZeros(before, length - j - 1 - at) ^
+                          FollowedByZeros(returnAlone, length - at - j - 1);
+            }
+            terms.push_back(term);
+        }
+        before = Register(before, data_.data() + read, data_.size() - read);
+        const Crc zeros = FollowedByZeros(0xffffffffu, length) ^ 0xffffffffu;
+        const Crc wanted = target_.crc32 ^ zeros ^ before;
+        if (missing_ == 1) {
+            for (std::size_t i = 0; i < terms.size(); ++i) {
+                if (terms[i][0] == wanted && TriesWhole({lineFeeds_[i]})) return chosen_;
+            }
+            return std::nullopt;
+        }
+        std::unordered_multimap<Crc, std::size_t> firsts;
+        for (std::size_t i = 0; i < terms.size(); ++i) firsts.emplace(terms[i][0], i);
+        for (std::size_t second = 0; second < terms.size(); ++second) {
+            const auto [from, to] = firsts.equal_range(wanted ^ terms[second][1]);
+            for (auto first = from; first != to; ++first) {
+                if (OutOfBudget()) return std::nullopt;
+                if (first->second < second &&
+                    TriesWhole({lineFeeds_[first->second], lineFeeds_[second]})) {
+                    return chosen_;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+    bool TriesWhole(std::vector<std::size_t> chosen) {
+        chosen_ = std::move(chosen);
+        return Try().whole;
     }
 
     bool OutOfBudget() const { return tries_ >= budget_.tries || Clock::now() > deadline_; }

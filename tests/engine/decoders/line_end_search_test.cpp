@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,13 +67,19 @@ TEST(LineEndSearch, FindsTheReturnsDeflatedDataLost) {
 }
 
 TEST(LineEndSearch, FindsTheReturnsOfStoredData) {
-    // Every line end of a text, and a single pair in noise.
+    // Every line end of a text, a single pair in noise, and two pairs far
+    // apart in noise with some eight hundred LF bytes: more pairs of them
+    // than the budget has tries.
     std::string noise = test::RandomBytes(5000, 9);
     noise.replace(3000, 2, "\r\n");
-    for (const std::string& content : {test::WordLines(3000, 4), noise}) {
+    std::string twoPairs = test::RandomBytes(200000, 10);
+    std::replace(twoPairs.begin(), twoPairs.end(), '\r', 'x');
+    twoPairs.replace(3000, 2, "\r\n");
+    twoPairs.replace(150000, 2, "\r\n");
+    for (const std::string& content : {test::WordLines(3000, 4), noise, twoPairs}) {
         std::string windows;
         for (const char c : content) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        const std::string& stored = content == noise ? noise : windows;
+        const std::string& stored = content.find('\r') != std::string::npos ? content : windows;
         const Damaged damaged = WithoutReturns(stored, stored, false);
         const LineEndSearch search = FindLostCarriageReturns(damaged.data, damaged.target, {});
         ASSERT_TRUE(search.restoredBefore);
