@@ -4,6 +4,7 @@
 // as they were before the damage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -264,8 +265,46 @@ TEST_P(TransferDamageTest, AnEntryLeftDamagedHidesNoOther) {
             continue;
         }
         EXPECT_TRUE(outcome.IsVerified());
-        EXPECT_EQ(test::ReadFile(outcome.outputPath),
-                  contents[outcome.outputPath.filename() == "windows.txt" ? 1 : 2]);
+        EXPECT_TRUE(test::ReadFile(outcome.outputPath) ==
+                    contents[outcome.outputPath.filename() == "windows.txt" ? 1 : 2]);
+    }
+    archive.CloseArchive(true);
+}
+
+// The data of an entry with a data descriptor ends where its descriptor
+// starts, in whichever form the descriptor was written.
+TEST_P(TransferDamageTest, EntriesWithDataDescriptorsAreRestoredToo) {
+    SetRepairMode(GetParam());
+    ClearDescriptorSeen();
+    std::string noise = test::RandomBytes(20000, 5);
+    std::replace(noise.begin(), noise.end(), '\r', 'x');
+    noise.replace(7000, 2, "\r\n");
+    const std::vector<std::string> contents = {noise, TextOf(200, 3, "\r\n"),
+                                               TextOf(100, 4, "\n")};
+    test::ZipWriter writer;
+    test::Entry signedDescriptor;
+    signedDescriptor.name = "noise.bin";
+    signedDescriptor.data = contents[0];
+    signedDescriptor.streamed = true;
+    test::Entry bareDescriptor = signedDescriptor;
+    bareDescriptor.name = "windows.txt";
+    bareDescriptor.data = contents[1];
+    bareDescriptor.method = 0;
+    bareDescriptor.descriptorSignature = false;
+    writer.Add(signedDescriptor).Add(bareDescriptor).Add("unix.txt", contents[2], 0);
+    test::TempDir dir;
+    CZipArchive archive;
+    archive.OpenArchive(dir.Write("in.zip", Replaced(writer.Build(), "\r\n", "\n")), 0, 1, 0);
+    ASSERT_EQ(archive.EntryCount(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        archive.ExtractEntry(i, dir / "out", 65535);
+        const ExtractionOutcome& outcome = archive.LastOutcome();
+        const std::string name = outcome.outputPath.filename().string();
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(outcome.IsVerified());
+        EXPECT_EQ(outcome.detail, name == "unix.txt" ? "" : "line ends restored");
+        const std::size_t number = name == "noise.bin" ? 0 : name == "windows.txt" ? 1 : 2;
+        EXPECT_TRUE(test::ReadFile(outcome.outputPath) == contents[number]);
     }
     archive.CloseArchive(true);
 }
