@@ -66,6 +66,19 @@ TEST(LineEndSearch, FindsTheReturnsDeflatedDataLost) {
     }
 }
 
+// Noise, which deflate keeps in stored blocks, with a CR LF pair in three of
+// them: where decoding fails tells the blocks, the CRC-32 the places in them.
+TEST(LineEndSearch, FindsTheReturnsLostFromSeveralStoredBlocks) {
+    std::string content = test::RandomBytes(120000, 21);
+    std::replace(content.begin(), content.end(), '\r', 'x');
+    for (const std::size_t at : {10000u, 60000u, 110000u}) content.replace(at, 2, "\r\n");
+    const Damaged damaged = WithoutReturns(content, test::RawDeflate(content), true);
+    ASSERT_EQ(damaged.lostBefore.size(), 3u);
+    const LineEndSearch search = FindLostCarriageReturns(damaged.data, damaged.target, {});
+    ASSERT_TRUE(search.restoredBefore);
+    EXPECT_EQ(*search.restoredBefore, damaged.lostBefore);
+}
+
 TEST(LineEndSearch, FindsTheReturnsOfStoredData) {
     // Every line end of a text, a single pair in noise, and two pairs far
     // apart in noise with some eight hundred LF bytes: more pairs of them
