@@ -156,6 +156,20 @@ std::optional<std::uint64_t> DataEndBeforeDescriptor(ScanReader& reader, const C
     return std::nullopt;
 }
 
+// Whether the entry's data, at its full size, ends where a header or the
+// file does: then it lost nothing, and a signature found inside it is part
+// of its data (an archive stored in the archive). The data of an entry with
+// a descriptor is followed by a descriptor that may have no signature.
+bool RunsToARecord(ScanReader& reader, const CFileHeader& entry, std::uint64_t start) {
+    if (entry.flag & zip::kFlagDataDescriptor) return false;
+    const std::uint64_t end = zip::SaturatingAdd(start, entry.compressedSize);
+    if (end == reader.Length()) return true;
+    const auto bytes = reader.View(end, zip::kLocalHeaderSignature.size());
+    return bytes.size() == zip::kLocalHeaderSignature.size() &&
+           (zip::Matches(bytes.data(), zip::kLocalHeaderSignature) ||
+            zip::Matches(bytes.data(), zip::kCentralHeaderSignature));
+}
+
 }  // namespace
 
 bool CZipArchive::MayHaveTransferDamage() const {
@@ -233,7 +247,8 @@ void CZipArchive::RestoreLostLineEnds() {
     // An entry that lost CRs is shorter than its size says, and the scan,
     // skipping its data by that size, passes over the header after it: that
     // entry is found, and searched, only in the next round.
-    for (std::size_t round = 0; round <= EntryCount() && RestoreLostLineEndsOnce(); ++round) {
+    for (std::size_t round = 0; round <= EntryCount(); ++round) {
+        if (!RestoreLostLineEndsOnce()) break;
     }
 }
 
@@ -267,7 +282,7 @@ bool CZipArchive::RestoreLostLineEndsOnce() {
                                    entry.uncompressedSize, entry.compressedSize};
         const LineEndBudget budget;
         if (*end - *start >= target.compressedSize ||
-            target.compressedSize > budget.largestEntry) {
+            target.compressedSize > budget.largestEntry || RunsToARecord(reader, entry, *start)) {
             continue;
         }
         const auto view = reader.View(*start, static_cast<std::size_t>(*end - *start));
@@ -282,7 +297,7 @@ bool CZipArchive::RestoreLostLineEndsOnce() {
                 edits.carriageReturnsBefore.push_back(*start + at);
             }
             restored.push_back(entry.localHeaderOffset);
-        } else {
+        } else if (next < length) {
             // Not found, the CRs still go back, after the data: the entry
             // stays as damaged as it was, and the headers after it stand
             // where the records say.

@@ -271,6 +271,36 @@ TEST_P(TransferDamageTest, AnEntryLeftDamagedHidesNoOther) {
     archive.CloseArchive(true);
 }
 
+// A local header signature inside an entry's data (an archive stored in the
+// archive) is no end of it: the entry, whole where it stands, is left as it
+// is, while the entries before it are restored.
+TEST_P(TransferDamageTest, AnEntryHoldingASignatureIsLeftWhole) {
+    SetRepairMode(GetParam());
+    ClearDescriptorSeen();
+    const std::vector<std::string> contents = {
+        TextOf(200, 6, "\r\n"), TextOf(150, 7, "\n"),
+        TextOf(100, 5, "\n") + "PK\x03\x04" + "0123456789"};
+    const std::vector<std::string> names = {"windows.txt", "unix.txt", "inner.txt"};
+    test::ZipWriter writer;
+    for (std::size_t i = 0; i < 3; ++i) writer.Add(names[i], contents[i], 0);
+    test::TempDir dir;
+    CZipArchive archive;
+    archive.OpenArchive(dir.Write("in.zip", Replaced(writer.Build(), "\r\n", "\n")), 0, 1, 0);
+    std::vector<std::string> verified;
+    for (std::size_t i = 0; i < archive.EntryCount(); ++i) {
+        archive.ExtractEntry(i, dir / "out", 65535);
+        const ExtractionOutcome& outcome = archive.LastOutcome();
+        const std::string name = outcome.outputPath.filename().string();
+        if (!outcome.IsVerified()) continue;
+        const auto number =
+            static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+        EXPECT_TRUE(test::ReadFile(outcome.outputPath) == contents[number]);
+        verified.push_back(name);
+    }
+    EXPECT_EQ(verified, names);
+    archive.CloseArchive(true);
+}
+
 // The data of an entry with a data descriptor ends where its descriptor
 // starts, in whichever form the descriptor was written.
 TEST_P(TransferDamageTest, EntriesWithDataDescriptorsAreRestoredToo) {
