@@ -304,6 +304,8 @@ bool CZipArchive::RestoreLostLineEndsOnce() {
             edits.carriageReturnsBefore.insert(edits.carriageReturnsBefore.end(), lost, *end);
         }
     }
+    // Entries the scan found at a place the damage made may overlap others.
+    std::sort(edits.carriageReturnsBefore.begin(), edits.carriageReturnsBefore.end());
     if (edits.carriageReturnsBefore.empty() || !ReadCorrectedCopy(edits, false)) return false;
     if (transfer_.lineEnds == LineEnds::Untouched) transfer_.lineEnds = LineEnds::ReturnsLost;
     // Where the entries stand in the copy: later by the CRs put back before
