@@ -17,6 +17,7 @@
 #include "engine/extraction/zip_archive.h"
 #include "tests/support/salvage_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/transfer_archive.h"
 #include "tests/support/zip_writer.h"
 
 namespace kelvaro::bench {
@@ -40,25 +41,10 @@ std::string WithoutReturnsBeforeLineFeeds(const std::string& bytes) {
     return result;
 }
 
-// Thirty entries of 4 KiB to 150 KiB: text with LF and with CR LF line ends
-// and noise, deflated and stored.
-std::string ThirtyEntries(test::Layout& layout) {
-    test::ZipWriter writer;
-    for (std::uint32_t i = 0; i < 30; ++i) {
-        const std::size_t size = 4096 + i * 5000;
-        std::string data = i % 5 == 2  ? Replaced(test::WordLines(size, i), '\n', "\r\n")
-                           : i % 5 < 2 ? test::WordLines(size, i)
-                                       : test::RandomBytes(size, i);
-        writer.Add("entry" + std::to_string(i), data, i % 3 == 2 ? 0 : 8);
-    }
-    std::string bytes = writer.Build();
-    layout = writer.LastLayout();
-    return bytes;
-}
-
 void MeasureArchives() {
-    test::Layout layout;
-    const std::string intact = ThirtyEntries(layout);
+    const test::TransferArchive& mixed = test::ThirtyMixedEntries();
+    const std::string& intact = mixed.bytes;
+    const test::Layout& layout = mixed.layout;
     const std::uint64_t resumeTo = layout.data[15] + 3000;
     const std::uint64_t stop = layout.data[25] + 100;
     const struct {
@@ -102,7 +88,6 @@ void MeasureArchives() {
 // every open makes: that check alone, repeated, against the open and save
 // of the archive, both in CPU time from this one run.
 void MeasureUndamagedCost() {
-    test::Layout layout;
     test::ZipWriter many;
     for (std::uint32_t i = 0; i < 3000; ++i) {
         many.Add("small" + std::to_string(i), test::WordLines(300, i), i % 2 ? 8 : 0);
@@ -110,7 +95,7 @@ void MeasureUndamagedCost() {
     const struct {
         const char* name;
         std::string bytes;
-    } archives[] = {{"30 entries, 2 MB", ThirtyEntries(layout)},
+    } archives[] = {{"30 entries, 2 MB", test::ThirtyMixedEntries().bytes},
                     {"3000 small entries", many.Build()}};
     constexpr int kChecks = 10000;
     std::printf("\n%-20s %14s %14s %10s %s\n", "undamaged archive", "open+save s", "check s",

@@ -11,6 +11,7 @@
 
 #include "engine/extraction/zip_archive.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/transfer_archive.h"
 #include "tests/support/zip_writer.h"
 
 namespace kelvaro {
@@ -91,7 +92,8 @@ struct Repair {
     TransferFindings transfer;
 };
 
-Repair RepairOf(const std::string& bytes, RepairMode mode) {
+Repair RepairOf(const std::string& bytes, RepairMode mode,
+               const std::vector<std::string>& contents = ThirtyEntries().contents) {
     SetRepairMode(mode);
     ClearDescriptorSeen();
     test::TempDir dir;
@@ -99,7 +101,6 @@ Repair RepairOf(const std::string& bytes, RepairMode mode) {
     archive.OpenArchive(dir.Write("in.zip", bytes), 0, 1, 0);
     Repair repair;
     repair.transfer = archive.Structure().transfer;
-    const auto& contents = ThirtyEntries().contents;
     for (std::size_t i = 0; i < archive.EntryCount(); ++i) {
         try {
             archive.ExtractEntry(i, dir / "out", 65535);
@@ -212,6 +213,16 @@ TEST_P(TransferDamageTest, EntriesComeOutAsBeforeTheDamage) {
         EXPECT_GE(repair.whole, damage.fewestWhole);
         damage.check(repair, archive);
     }
+}
+
+// Larger entries, a few of whose compressed data held two or three CR LF
+// pairs, the scan missing the header after each entry that lost some.
+TEST_P(TransferDamageTest, LargerEntriesComeBackFromLostReturns) {
+    const test::TransferArchive& archive = test::ThirtyMixedEntries();
+    const Repair repair =
+        RepairOf(Replaced(archive.bytes, "\r\n", "\n"), GetParam(), archive.contents);
+    EXPECT_GE(repair.whole, 25u);
+    EXPECT_EQ(repair.transfer.lineEnds, LineEnds::ReturnsLost);
 }
 
 // A stored file of zeros in an archive cut inside it ends the same way as a
