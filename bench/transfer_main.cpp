@@ -1,7 +1,8 @@
 // Transfer damage: how many of an archive's thirty entries come out whole
-// after each kind of damage a transfer does, at what cost in CPU time, and
-// what the line-end search spends of its budget on entries that lost one or
-// two CR bytes.
+// after each kind of damage a transfer does, at what cost in CPU time, what
+// the line-end search spends of its budget on entries that lost one or two
+// CR bytes, and what the check for such damage costs an undamaged archive
+// beside its open and save.
 //
 //   kelvaro_transfer_bench
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "engine/extraction/zip_archive.h"
 #include "tests/support/salvage_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/transfer_archive.h"
 #include "tests/support/zip_writer.h"
 
 namespace kelvaro::bench {
@@ -39,25 +41,10 @@ std::string WithoutReturnsBeforeLineFeeds(const std::string& bytes) {
     return result;
 }
 
-// Thirty entries of 4 KiB to 150 KiB: text with LF and with CR LF line ends
-// and noise, deflated and stored.
-std::string ThirtyEntries(test::Layout& layout) {
-    test::ZipWriter writer;
-    for (std::uint32_t i = 0; i < 30; ++i) {
-        const std::size_t size = 4096 + i * 5000;
-        std::string data = i % 5 == 2  ? Replaced(test::WordLines(size, i), '\n', "\r\n")
-                           : i % 5 < 2 ? test::WordLines(size, i)
-                                       : test::RandomBytes(size, i);
-        writer.Add("entry" + std::to_string(i), data, i % 3 == 2 ? 0 : 8);
-    }
-    std::string bytes = writer.Build();
-    layout = writer.LastLayout();
-    return bytes;
-}
-
 void MeasureArchives() {
-    test::Layout layout;
-    const std::string intact = ThirtyEntries(layout);
+    const test::TransferArchive& mixed = test::ThirtyMixedEntries();
+    const std::string& intact = mixed.bytes;
+    const test::Layout& layout = mixed.layout;
     const std::uint64_t resumeTo = layout.data[15] + 3000;
     const std::uint64_t stop = layout.data[25] + 100;
     const struct {
@@ -94,6 +81,49 @@ void MeasureArchives() {
             archive.CloseArchive(true);
             std::printf("%-28s %6zu %8zu %10.3f\n", c.name, whole, restored, CpuSeconds() - start);
         }
+    }
+}
+
+// An undamaged archive pays for the transfer repair only with the check
+// every open makes: that check alone, repeated, against the open and save
+// of the archive, both in CPU time from this one run.
+void MeasureUndamagedCost() {
+    test::ZipWriter many;
+    for (std::uint32_t i = 0; i < 3000; ++i) {
+        many.Add("small" + std::to_string(i), test::WordLines(300, i), i % 2 ? 8 : 0);
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+    } archives[] = {{"30 entries, 2 MB", test::ThirtyMixedEntries().bytes},
+                    {"3000 small entries", many.Build()}};
+    constexpr int kChecks = 10000;
+    std::printf("\n%-20s %14s %14s %10s %s\n", "undamaged archive", "open+save s", "check s",
+                "check %", "damage suspected");
+    for (const auto& a : archives) {
+        test::TempDir dir;
+        const std::filesystem::path archivePath = dir.Write("intact.zip", a.bytes);
+        SetRepairMode(RepairMode::Quick);
+        double openAndSave = 1e9;
+        double check = 1e9;
+        bool suspected = false;
+        for (int run = 0; run < 5; ++run) {
+            const std::filesystem::path out = dir / ("out" + std::to_string(run));
+            double start = CpuSeconds();
+            CZipArchive archive;
+            archive.OpenArchive(archivePath, 0, 1, 0);
+            for (std::size_t i = 0; i < archive.EntryCount(); ++i) {
+                archive.ExtractEntry(i, out, 65535);
+            }
+            openAndSave = std::min(openAndSave, CpuSeconds() - start);
+            start = CpuSeconds();
+            for (int i = 0; i < kChecks; ++i) suspected |= archive.MayHaveTransferDamage();
+            check = std::min(check, (CpuSeconds() - start) / kChecks);
+            archive.CloseArchive(true);
+            std::filesystem::remove_all(out);
+        }
+        std::printf("%-20s %14.4f %14.8f %10.4f %s\n", a.name, openAndSave, check,
+                    100 * check / openAndSave, suspected ? "yes" : "no");
     }
 }
 
@@ -137,6 +167,7 @@ void MeasureSearch(bool text, std::size_t lost) {
 int main() {
     using namespace kelvaro::bench;
     MeasureArchives();
+    MeasureUndamagedCost();
     std::printf("\nline-end search, deflated entries of 120 KB\n");
     for (const bool text : {false, true}) {
         for (const std::size_t lost : {1u, 2u}) MeasureSearch(text, lost);

@@ -38,8 +38,11 @@ struct LineEndSearch {
 // and CRC-32, the only proof it accepts. Where decoding fails tells the LF
 // bytes to try first (those just before it), and each choice that lets it
 // get further is followed first. A Huffman-coded stream often falls back
-// into step after a lost byte and ends as if whole, and stored data has no
-// such point at all: then every LF is a candidate, and the budget decides.
+// into step after a lost byte and ends as if whole: then every LF is a
+// candidate, and the budget decides. What deflate keeps in stored blocks is
+// found block by block, each block's place from the CRC-32. Stored data has
+// no such point at all, but is its own output: one or two CRs lost from it
+// are found from the CRC-32 directly, in one pass over its LF bytes.
 LineEndSearch FindLostCarriageReturns(std::span<const std::uint8_t> data,
                                       const LineEndTarget& target, const LineEndBudget& budget);
 

@@ -126,17 +126,65 @@ std::uint64_t ClaimedEnd(const CCentralDir& dir, ScanReader& reader) {
     return end;
 }
 
+// Where the data of an entry with a data descriptor ends, given that the
+// descriptor ends at end: the descriptor is taken in each of its forms (with
+// or without its signature, 4- or 8-byte sizes) and kept in the one that
+// holds the entry's CRC-32 and sizes. Nothing when none does.
+std::optional<std::uint64_t> DataEndBeforeDescriptor(ScanReader& reader, const CFileHeader& entry,
+                                                     std::uint64_t start, std::uint64_t end) {
+    for (const bool wide : {false, true}) {
+        for (const bool withSignature : {true, false}) {
+            const std::size_t signature = withSignature ? zip::kDescriptorSignature.size() : 0;
+            const std::size_t size = signature + 4 + (wide ? 16 : 8);
+            if (end - start < size) continue;
+            const auto bytes = reader.View(end - size, size);
+            if (bytes.size() < size ||
+                (withSignature && !zip::Matches(bytes.data(), zip::kDescriptorSignature))) {
+                continue;
+            }
+            const std::uint8_t* fields = bytes.data() + signature;
+            const std::uint64_t compressed =
+                wide ? zip::Read64(fields + 4) : zip::Read32(fields + 4);
+            const std::uint64_t uncompressed =
+                wide ? zip::Read64(fields + 12) : zip::Read32(fields + 8);
+            if (zip::Read32(fields) == entry.crc32 && compressed == entry.compressedSize &&
+                uncompressed == entry.uncompressedSize) {
+                return end - size;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether the entry's data, at its full size, ends where a header or the
+// file does: then it lost nothing, and a signature found inside it is part
+// of its data (an archive stored in the archive). The data of an entry with
+// a descriptor is followed by a descriptor that may have no signature.
+bool RunsToARecord(ScanReader& reader, const CFileHeader& entry, std::uint64_t start) {
+    if (entry.flag & zip::kFlagDataDescriptor) return false;
+    const std::uint64_t end = zip::SaturatingAdd(start, entry.compressedSize);
+    if (end == reader.Length()) return true;
+    const auto bytes = reader.View(end, zip::kLocalHeaderSignature.size());
+    return bytes.size() == zip::kLocalHeaderSignature.size() &&
+           (zip::Matches(bytes.data(), zip::kLocalHeaderSignature) ||
+            zip::Matches(bytes.data(), zip::kCentralHeaderSignature));
+}
+
 }  // namespace
+
+bool CZipArchive::MayHaveTransferDamage() const {
+    // A corrected copy is one file: the parts of a split set, their gaps and
+    // the disks their records name would be lost in it.
+    if (storage_.File().IsSplit()) return false;
+    return !centralDir_.Structure().endRecord || Disagreements(centralDir_, storage_.File()) > 0;
+}
 
 void CZipArchive::UndoTransferDamage() {
     transfer_ = {};
     lineEndsRestored_.clear();
-    // A corrected copy is one file: the parts of a split set, their gaps and
-    // the disks their records name would be lost in it.
-    if (storage_.File().IsSplit()) return;
     const bool endRecordMissing = !centralDir_.Structure().endRecord;
     try {
-        if (!endRecordMissing && Disagreements(centralDir_, storage_.File()) == 0) return;
+        if (!MayHaveTransferDamage()) return;
         if (endRecordMissing) {
             if (const auto zeros = ZeroTailStart(storage_.File())) {
                 ScanReader reader(storage_.File(), storage_.Path());
@@ -196,6 +244,15 @@ void CZipArchive::UndoTransferDamage() {
 }
 
 void CZipArchive::RestoreLostLineEnds() {
+    // An entry that lost CRs is shorter than its size says, and the scan,
+    // skipping its data by that size, passes over the header after it: that
+    // entry is found, and searched, only in the next round.
+    for (std::size_t round = 0; round <= EntryCount(); ++round) {
+        if (!RestoreLostLineEndsOnce()) break;
+    }
+}
+
+bool CZipArchive::RestoreLostLineEndsOnce() {
     std::vector<std::size_t> order(EntryCount());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
@@ -210,37 +267,56 @@ void CZipArchive::RestoreLostLineEnds() {
         const CFileHeader& entry = centralDir_[index];
         const bool searchable =
             (entry.method == zip::kMethodStored || entry.method == zip::kMethodDeflated) &&
-            !entry.sizesUnknown && !(entry.flag & (zip::kFlagEncrypted | zip::kFlagDataDescriptor));
+            !entry.sizesUnknown && !(entry.flag & zip::kFlagEncrypted);
         const auto start = searchable ? DataStart(reader, entry) : std::nullopt;
         if (!start || *start >= length) continue;
-        // The data runs up to the next header; shorter than its size, it
-        // may have lost that many CRs.
+        // The data runs up to the next header, or to the data descriptor
+        // before it; shorter than its size, it may have lost that many CRs.
         const std::uint64_t local = reader.Find(*start, length, zip::kLocalHeaderSignature);
-        const std::uint64_t end = reader.Find(*start, local, zip::kCentralHeaderSignature);
+        const std::uint64_t next = reader.Find(*start, local, zip::kCentralHeaderSignature);
+        const auto end = entry.flag & zip::kFlagDataDescriptor
+                             ? DataEndBeforeDescriptor(reader, entry, *start, next)
+                             : next;
+        if (!end) continue;
         const LineEndTarget target{entry.method == zip::kMethodDeflated, entry.crc32,
                                    entry.uncompressedSize, entry.compressedSize};
         const LineEndBudget budget;
-        if (end - *start >= target.compressedSize || target.compressedSize > budget.largestEntry) {
+        if (*end - *start >= target.compressedSize ||
+            target.compressedSize > budget.largestEntry || RunsToARecord(reader, entry, *start)) {
             continue;
         }
-        const auto view = reader.View(*start, static_cast<std::size_t>(end - *start));
+        const auto view = reader.View(*start, static_cast<std::size_t>(*end - *start));
         data.assign(view.begin(), view.end());
+        const auto lost = static_cast<std::size_t>(target.compressedSize - data.size());
+        // Each lost CR stood before one of the LF bytes left: fewer of them,
+        // the entry is short for some other reason.
+        if (static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n')) < lost) continue;
         const LineEndSearch search = FindLostCarriageReturns(data, target, budget);
-        if (!search.restoredBefore) continue;
-        for (const std::size_t at : *search.restoredBefore) {
-            edits.carriageReturnsBefore.push_back(*start + at);
+        if (search.restoredBefore) {
+            for (const std::size_t at : *search.restoredBefore) {
+                edits.carriageReturnsBefore.push_back(*start + at);
+            }
+            restored.push_back(entry.localHeaderOffset);
+        } else if (next < length) {
+            // Not found, the CRs still go back, after the data: the entry
+            // stays as damaged as it was, and the headers after it stand
+            // where the records say.
+            edits.carriageReturnsBefore.insert(edits.carriageReturnsBefore.end(), lost, *end);
         }
-        restored.push_back(entry.localHeaderOffset);
     }
-    if (restored.empty() || !ReadCorrectedCopy(edits, false)) return;
+    // Entries the scan found at a place the damage made may overlap others.
+    std::sort(edits.carriageReturnsBefore.begin(), edits.carriageReturnsBefore.end());
+    if (edits.carriageReturnsBefore.empty() || !ReadCorrectedCopy(edits, false)) return false;
     if (transfer_.lineEnds == LineEnds::Untouched) transfer_.lineEnds = LineEnds::ReturnsLost;
-    // Where the entries stand in the copy: later by the CRs put back before them.
-    const auto& inserted = edits.carriageReturnsBefore;
+    // Where the entries stand in the copy: later by the CRs put back before
+    // them, those put back after the data before an entry's header included.
     lineEndsRestored_.insert(lineEndsRestored_.end(), restored.begin(), restored.end());
+    const auto& inserted = edits.carriageReturnsBefore;
     for (std::uint64_t& offset : lineEndsRestored_) {
-        const auto before = std::lower_bound(inserted.begin(), inserted.end(), offset);
-        offset += static_cast<std::uint64_t>(before - inserted.begin());
+        offset += static_cast<std::uint64_t>(
+            std::upper_bound(inserted.begin(), inserted.end(), offset) - inserted.begin());
     }
+    return true;
 }
 
 bool CZipArchive::ReadCorrectedCopy(const ByteEdits& edits, bool always,

@@ -114,6 +114,12 @@ public:
     // What the open saw of the archive's records beside its entries, and
     // where the file ends inside an entry, if it does. Reads nothing.
     ArchiveStructure Structure() const;
+    // Whether the open archive's records disagree in the ways damage from a
+    // transfer leaves them, or its end record is missing: the check every
+    // open makes, and the whole cost of the transfer repair for an archive
+    // without such damage. Reads a few bytes; throws platform::FileError
+    // when they cannot be read.
+    bool MayHaveTransferDamage() const;
     // Writes the entry under destinationFolder at its relative path, as much
     // of its data as decodes, and records what became of it (LastOutcome).
     // Nothing beneath destinationFolder is reached through a symbolic link.
@@ -224,6 +230,8 @@ private:
     bool ReadCorrectedCopy(const ByteEdits& edits, bool always,
                            std::vector<std::uint64_t>* droppedBefore = nullptr);
     void RestoreLostLineEnds();
+    // One round of it: false when it changed nothing.
+    bool RestoreLostLineEndsOnce();
     // Whether the line-end correction changed the entry's data.
     bool LineEndsRestored(std::size_t index) const;
     bool OpenEntry(std::size_t index);

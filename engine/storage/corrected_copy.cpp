@@ -76,9 +76,9 @@ CorrectedCopy WriteCorrectedCopy(const JoinedFile& source, const ByteEdits& edit
         for (std::size_t i = 0; i < got; ++i, ++position) {
             while (removed != edits.removed.end() && removed->end <= position) ++removed;
             if (removed != edits.removed.end() && removed->begin <= position) continue;
-            if (insertion != edits.carriageReturnsBefore.end() && *insertion == position) {
+            for (; insertion != edits.carriageReturnsBefore.end() && *insertion == position;
+                 ++insertion) {
                 writer.Put(kCarriageReturn);
-                ++insertion;
             }
             writer.Put(block[i]);
         }

@@ -14,7 +14,8 @@ namespace kelvaro {
 struct ByteEdits {
     // Stretches left out (a repeated stretch, a tail of zeros); sorted, apart.
     std::vector<ByteRange> removed;
-    // Bytes a CR is put back before (where a text-mode transfer took one out); sorted.
+    // Bytes a CR is put back before (where a text-mode transfer took one out);
+    // sorted, a position given n times getting n of them.
     std::vector<std::uint64_t> carriageReturnsBefore;
     // Every CR right before an LF is left out (where a transfer put one in).
     bool dropCarriageReturnsBeforeLineFeeds = false;

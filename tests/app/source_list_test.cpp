@@ -74,6 +74,20 @@ TEST_F(MainWindowTest, BrowseAppendsInOrderAndSkipsListedMissingAndEmptyPaths) {
     EXPECT_EQ(request.owner, window.get());
 }
 
+// A split set is one archive: whichever of its parts is chosen, and however
+// many, it is listed once, under name.zip for a split archive and under its
+// first part for a set of volumes.
+TEST_F(MainWindowTest, ASplitSetIsListedOnceWhicheverPartsAreChosen) {
+    const QString z01 = Archive("set.z01"), z02 = Archive("set.z02"), zip = Archive("set.zip");
+    const QString first = Archive("volumes.zip.001"), second = Archive("volumes.zip.002");
+    const QString other = Archive("other.zip");
+    Browse({z02, z01});
+    Browse({other, zip, second});
+    Browse({first, z01});
+
+    EXPECT_EQ(Rows(), (QStringList{"1|" + zip, "2|" + other, "3|" + first}));
+}
+
 TEST_F(MainWindowTest, ArchivesNamedOnACommandLineAreListedAndThoseMissingAreNamed) {
     const QString a = Archive("a.zip"), b = Archive("b.zip");
     const QString gone = QString::fromStdString((settings.Dir() / "gone.zip").string());

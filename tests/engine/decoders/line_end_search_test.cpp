@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,14 +66,33 @@ TEST(LineEndSearch, FindsTheReturnsDeflatedDataLost) {
     }
 }
 
+// Noise, which deflate keeps in stored blocks, with a CR LF pair in three of
+// them: where decoding fails tells the blocks, the CRC-32 the places in them.
+TEST(LineEndSearch, FindsTheReturnsLostFromSeveralStoredBlocks) {
+    std::string content = test::RandomBytes(120000, 21);
+    std::replace(content.begin(), content.end(), '\r', 'x');
+    for (const std::size_t at : {10000u, 60000u, 110000u}) content.replace(at, 2, "\r\n");
+    const Damaged damaged = WithoutReturns(content, test::RawDeflate(content), true);
+    ASSERT_EQ(damaged.lostBefore.size(), 3u);
+    const LineEndSearch search = FindLostCarriageReturns(damaged.data, damaged.target, {});
+    ASSERT_TRUE(search.restoredBefore);
+    EXPECT_EQ(*search.restoredBefore, damaged.lostBefore);
+}
+
 TEST(LineEndSearch, FindsTheReturnsOfStoredData) {
-    // Every line end of a text, and a single pair in noise.
+    // Every line end of a text, a single pair in noise, and two pairs far
+    // apart in noise with some eight hundred LF bytes: more pairs of them
+    // than the budget has tries.
     std::string noise = test::RandomBytes(5000, 9);
     noise.replace(3000, 2, "\r\n");
-    for (const std::string& content : {test::WordLines(3000, 4), noise}) {
+    std::string twoPairs = test::RandomBytes(200000, 10);
+    std::replace(twoPairs.begin(), twoPairs.end(), '\r', 'x');
+    twoPairs.replace(3000, 2, "\r\n");
+    twoPairs.replace(150000, 2, "\r\n");
+    for (const std::string& content : {test::WordLines(3000, 4), noise, twoPairs}) {
         std::string windows;
         for (const char c : content) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        const std::string& stored = content == noise ? noise : windows;
+        const std::string& stored = content.find('\r') != std::string::npos ? content : windows;
         const Damaged damaged = WithoutReturns(stored, stored, false);
         const LineEndSearch search = FindLostCarriageReturns(damaged.data, damaged.target, {});
         ASSERT_TRUE(search.restoredBefore);

@@ -4,12 +4,14 @@
 // as they were before the damage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/extraction/zip_archive.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/transfer_archive.h"
 #include "tests/support/zip_writer.h"
 
 namespace kelvaro {
@@ -90,7 +92,8 @@ struct Repair {
     TransferFindings transfer;
 };
 
-Repair RepairOf(const std::string& bytes, RepairMode mode) {
+Repair RepairOf(const std::string& bytes, RepairMode mode,
+               const std::vector<std::string>& contents = ThirtyEntries().contents) {
     SetRepairMode(mode);
     ClearDescriptorSeen();
     test::TempDir dir;
@@ -98,7 +101,6 @@ Repair RepairOf(const std::string& bytes, RepairMode mode) {
     archive.OpenArchive(dir.Write("in.zip", bytes), 0, 1, 0);
     Repair repair;
     repair.transfer = archive.Structure().transfer;
-    const auto& contents = ThirtyEntries().contents;
     for (std::size_t i = 0; i < archive.EntryCount(); ++i) {
         try {
             archive.ExtractEntry(i, dir / "out", 65535);
@@ -213,6 +215,16 @@ TEST_P(TransferDamageTest, EntriesComeOutAsBeforeTheDamage) {
     }
 }
 
+// Larger entries, a few of whose compressed data held two or three CR LF
+// pairs, the scan missing the header after each entry that lost some.
+TEST_P(TransferDamageTest, LargerEntriesComeBackFromLostReturns) {
+    const test::TransferArchive& archive = test::ThirtyMixedEntries();
+    const Repair repair =
+        RepairOf(Replaced(archive.bytes, "\r\n", "\n"), GetParam(), archive.contents);
+    EXPECT_GE(repair.whole, 25u);
+    EXPECT_EQ(repair.transfer.lineEnds, LineEnds::ReturnsLost);
+}
+
 // A stored file of zeros in an archive cut inside it ends the same way as a
 // download that stopped, but every zero is the entry's own data: all of it
 // is written.
@@ -231,6 +243,111 @@ TEST_P(TransferDamageTest, ZerosAnEntryClaimsAreNeverTakenForATail) {
     archive.ExtractEntry(0, dir / "out", 65535);
     EXPECT_EQ(archive.LastOutcome().kind, ExtractionOutcome::Kind::CutShort);
     EXPECT_EQ(archive.LastOutcome().bytesWritten, 70000u);
+}
+
+// An entry that lost CRs is shorter than its size, and a scan that skips its
+// data by that size misses the header after it. The first entry's search
+// cannot succeed (a byte of it is damaged besides): its CRs still go back,
+// after its data, and the entry it hid is found and restored in turn.
+TEST_P(TransferDamageTest, AnEntryLeftDamagedHidesNoOther) {
+    SetRepairMode(GetParam());
+    ClearDescriptorSeen();
+    std::string noise = test::RandomBytes(20000, 3);
+    noise.replace(5000, 2, "\r\n");
+    const std::vector<std::string> contents = {noise, TextOf(200, 1, "\r\n"), TextOf(300, 2, "\n")};
+    test::ZipWriter writer;
+    writer.Add("noise.bin", contents[0], 0);
+    writer.Add("windows.txt", contents[1], 0);
+    writer.Add("unix.txt", contents[2], 8);
+    std::string bytes = writer.Build();
+    char& damaged = bytes[writer.LastLayout().data[0] + 10000];
+    damaged = static_cast<char>(damaged == 'A' ? 'B' : 'A');
+    test::TempDir dir;
+    CZipArchive archive;
+    archive.OpenArchive(dir.Write("in.zip", Replaced(bytes, "\r\n", "\n")), 0, 1, 0);
+    ASSERT_EQ(archive.EntryCount(), 3u);
+    EXPECT_EQ(archive.Structure().transfer.lineEnds, LineEnds::ReturnsLost);
+    for (std::size_t i = 0; i < 3; ++i) {
+        archive.ExtractEntry(i, dir / "out", 65535);
+        const ExtractionOutcome& outcome = archive.LastOutcome();
+        SCOPED_TRACE(outcome.outputPath.filename().string());
+        if (outcome.outputPath.filename() == "noise.bin") {
+            EXPECT_EQ(outcome.kind, ExtractionOutcome::Kind::CrcMismatch);
+            continue;
+        }
+        EXPECT_TRUE(outcome.IsVerified());
+        EXPECT_TRUE(test::ReadFile(outcome.outputPath) ==
+                    contents[outcome.outputPath.filename() == "windows.txt" ? 1 : 2]);
+    }
+    archive.CloseArchive(true);
+}
+
+// A local header signature inside an entry's data (an archive stored in the
+// archive) is no end of it: the entry, whole where it stands, is left as it
+// is, while the entries before it are restored.
+TEST_P(TransferDamageTest, AnEntryHoldingASignatureIsLeftWhole) {
+    SetRepairMode(GetParam());
+    ClearDescriptorSeen();
+    const std::vector<std::string> contents = {
+        TextOf(200, 6, "\r\n"), TextOf(150, 7, "\n"),
+        TextOf(100, 5, "\n") + "PK\x03\x04" + "0123456789"};
+    const std::vector<std::string> names = {"windows.txt", "unix.txt", "inner.txt"};
+    test::ZipWriter writer;
+    for (std::size_t i = 0; i < 3; ++i) writer.Add(names[i], contents[i], 0);
+    test::TempDir dir;
+    CZipArchive archive;
+    archive.OpenArchive(dir.Write("in.zip", Replaced(writer.Build(), "\r\n", "\n")), 0, 1, 0);
+    std::vector<std::string> verified;
+    for (std::size_t i = 0; i < archive.EntryCount(); ++i) {
+        archive.ExtractEntry(i, dir / "out", 65535);
+        const ExtractionOutcome& outcome = archive.LastOutcome();
+        const std::string name = outcome.outputPath.filename().string();
+        if (!outcome.IsVerified()) continue;
+        const auto number =
+            static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+        EXPECT_TRUE(test::ReadFile(outcome.outputPath) == contents[number]);
+        verified.push_back(name);
+    }
+    EXPECT_EQ(verified, names);
+    archive.CloseArchive(true);
+}
+
+// The data of an entry with a data descriptor ends where its descriptor
+// starts, in whichever form the descriptor was written.
+TEST_P(TransferDamageTest, EntriesWithDataDescriptorsAreRestoredToo) {
+    SetRepairMode(GetParam());
+    ClearDescriptorSeen();
+    std::string noise = test::RandomBytes(20000, 5);
+    std::replace(noise.begin(), noise.end(), '\r', 'x');
+    noise.replace(7000, 2, "\r\n");
+    const std::vector<std::string> contents = {noise, TextOf(200, 3, "\r\n"),
+                                               TextOf(100, 4, "\n")};
+    test::ZipWriter writer;
+    test::Entry signedDescriptor;
+    signedDescriptor.name = "noise.bin";
+    signedDescriptor.data = contents[0];
+    signedDescriptor.streamed = true;
+    test::Entry bareDescriptor = signedDescriptor;
+    bareDescriptor.name = "windows.txt";
+    bareDescriptor.data = contents[1];
+    bareDescriptor.method = 0;
+    bareDescriptor.descriptorSignature = false;
+    writer.Add(signedDescriptor).Add(bareDescriptor).Add("unix.txt", contents[2], 0);
+    test::TempDir dir;
+    CZipArchive archive;
+    archive.OpenArchive(dir.Write("in.zip", Replaced(writer.Build(), "\r\n", "\n")), 0, 1, 0);
+    ASSERT_EQ(archive.EntryCount(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        archive.ExtractEntry(i, dir / "out", 65535);
+        const ExtractionOutcome& outcome = archive.LastOutcome();
+        const std::string name = outcome.outputPath.filename().string();
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(outcome.IsVerified());
+        EXPECT_EQ(outcome.detail, name == "unix.txt" ? "" : "line ends restored");
+        const std::size_t number = name == "noise.bin" ? 0 : name == "windows.txt" ? 1 : 2;
+        EXPECT_TRUE(test::ReadFile(outcome.outputPath) == contents[number]);
+    }
+    archive.CloseArchive(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, TransferDamageTest,
