@@ -26,7 +26,7 @@ namespace kelvaro {
 // destination. The archive must stay open, and be used by nobody else
 // between the calls of Take, until this is destroyed.
 class RunAheadCheck {
-  public:
+public:
     static constexpr std::size_t kWindow = 4;
 
     // entries: the indices of the entries to write, ascending; runAheadSize
@@ -43,7 +43,7 @@ class RunAheadCheck {
     // checked it: the caller checks it as it writes it.
     std::optional<EntryCheck> Take(std::size_t position);
 
-  private:
+private:
     // The first position from from on that is worth checking ahead.
     std::size_t NextWorth(std::size_t from) const;
     // The position a thread may check next, taken from the rest; none
