@@ -181,7 +181,7 @@ std::vector<BenchInput> PrepareInputs(const fs::path& dataFolder, const std::str
     std::vector<BenchInput> inputs;
     if (wanted("a")) {
         inputs.push_back(Prepare(dataFolder, "(a) 200 deflated entries", "a-200-deflated-v1.zip",
-                                 true, WriteLargeEntries, false, 0.45, 1.0));
+                                 true, WriteLargeEntries, false, 0.45, 0, 1.0));
     }
     if (wanted("b")) {
         inputs.push_back(Prepare(dataFolder, "(b) 5 archives in random bytes",

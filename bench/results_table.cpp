@@ -153,11 +153,14 @@ void PrintCase(std::ostream& out, const CaseResult& c) {
                            Fixed(kStopGoal, 1) + " s)"});
         if (m.repairedArchive) {
             const double seconds = m.repairedArchive->seconds;
-            PrintRow(out, {mode + " save worker, repaired archive", Seconds(seconds), "",
-                           Ratio(seconds, c.cat), "", "", "",
+            const double cpu = m.repairedArchive->cpuSeconds;
+            PrintRow(out, {mode + " save worker, repaired archive, cpu " + Fixed(cpu, 3) +
+                               " s (Save All " + Fixed(m.save.cpuSeconds, 3) + " s)",
+                           Seconds(seconds), "", Ratio(seconds, c.cat), "", "", "",
                            Ratio(seconds, m.save.seconds) + "x Save All: " +
                                Goal(seconds / m.save.seconds, in.repairedArchiveGoal,
-                                    "Save All")});
+                                    "Save All") +
+                               "; cpu " + Ratio(cpu, m.save.cpuSeconds) + "x Save All's"});
         }
     }
     if (c.commandLine) PrintCommandLine(out, in, *c.commandLine);
@@ -234,7 +237,8 @@ void PrintResults(std::ostream& out, const std::vector<CaseResult>& cases) {
            "each by CPU time (user+sys) kept, with its peak resident memory.\n"
            "Both workers search for the first local header signature block by block before\n"
            "the open, wherever in the file it lies. On (a) and (c) the save worker also writes\n"
-           "the repaired archive, as a ratio to its Save All of the same run.\n";
+           "the repaired archive, as a ratio to its Save All of the same run, in wall time and\n"
+           "in CPU time (user+sys, both threads), the fairer measure on a loaded machine.\n";
 }
 
 }  // namespace kelvaro::bench

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <limits>
@@ -15,6 +17,25 @@ class Stopwatch {
 
   private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// Processor seconds (user and system, every thread of the process) spent
+// since construction: on a loaded machine a fairer measure than the wall.
+class CpuStopwatch {
+  public:
+    double Seconds() const { return Now() - start_; }
+
+  private:
+    static double Now() {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const auto seconds = [](const timeval& time) {
+            return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+        };
+        return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    }
+
+    double start_ = Now();
 };
 
 // The best of several runs: the one least disturbed by other work on the

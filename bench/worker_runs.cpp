@@ -70,7 +70,7 @@ WorkerRun TimeAnalysis(const std::filesystem::path& archive, RepairMode mode) {
     CZipArchive facade;
     const Stopwatch watch;
     AnalysisWorker(host, control, facade).Run();
-    return {watch.Seconds(), host.rows.size(), host.messages};
+    return {watch.Seconds(), 0, host.rows.size(), host.messages};
 }
 
 WorkerRun TimeSave(const std::filesystem::path& archive, RepairMode mode,
@@ -83,8 +83,9 @@ WorkerRun TimeSave(const std::filesystem::path& archive, RepairMode mode,
     SaveRequest request = SaveRequest::ForAllArchives(scratch.Path());
     if (repairedArchive) request.folders = ArchiveFolders::RepairedArchive;
     const Stopwatch watch;
+    const CpuStopwatch cpu;
     SaveWorker(host, control, std::move(request), facade).Run();
-    return {watch.Seconds(), 0, 0};
+    return {watch.Seconds(), cpu.Seconds(), 0, 0};
 }
 
 double LongestStopWait(const std::filesystem::path& archive, RepairMode mode,

@@ -13,6 +13,7 @@ void UseBenchInstallation(const std::filesystem::path& folder);
 
 struct WorkerRun {
     double seconds = 0;
+    double cpuSeconds = 0;  // save: user and system, both threads
     std::size_t rows = 0;   // analysis: rows listed
     int messages = 0;       // analysis: message boxes the worker asked for
 };

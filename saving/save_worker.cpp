@@ -11,6 +11,7 @@
 #include "analysis/open_with_progress.h"
 #include "analysis/signature_scan.h"
 #include "engine/storage/joined_file.h"
+#include "engine/extraction/run_ahead_check.h"
 #include "engine/extraction/run_ahead_extraction.h"
 #include "engine/records/entry_path.h"
 #include "engine/records/zip_format.h"
@@ -363,13 +364,18 @@ bool SaveWorker::SaveRepairedEntries(NotRecovered& notRecovered) {
     const std::vector<std::size_t> entries = SelectedEntries();
     const std::size_t count = entries.size();
     const bool current = request_.mode == SaveMode::Current;
+    // Large entries are decoded and checked on two threads; this one copies
+    // them into the archive in their order.
+    std::optional<RunAheadCheck> ahead;
+    ahead.emplace(archive_, entries, kExtractionBufferSize, RunAheadExtraction::kRunAheadSize);
     bool stopped = false;
     for (std::size_t j = 0; j < count && !stopped; ++j) {
         stopped = !control_.CheckPoint();
         if (stopped) break;
         if (current) ShowEntryProgress(j, count, base, j + 1 == count);
+        const std::optional<EntryCheck> checked = ahead->Take(j);
         archive_.WriteRepairedEntry(entries[j], repaired, kExtractionBufferSize,
-                                    request_.includeDamaged);
+                                    request_.includeDamaged, checked ? &*checked : nullptr);
         const ExtractionOutcome& outcome = archive_.LastOutcome();
         ReportEntry(entries[j], outcome, path, notRecovered);
         stopped = outcome.kind == ExtractionOutcome::Kind::Stopped;
@@ -380,6 +386,7 @@ bool SaveWorker::SaveRepairedEntries(NotRecovered& notRecovered) {
             break;
         }
     }
+    ahead.reset();
     // A stopped save keeps what it wrote, as files do: the entries written
     // so far make a whole archive.
     if (repaired.EntryCount() == 0) return !stopped;

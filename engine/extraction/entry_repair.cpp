@@ -243,7 +243,8 @@ std::string CZipArchive::LocalHeaderTail() {
 }
 
 void CZipArchive::WriteRepairedEntry(std::size_t index, RepairedArchive& archive,
-                                     std::size_t bufferSize, bool includeDamaged) {
+                                     std::size_t bufferSize, bool includeDamaged,
+                                     const EntryCheck* checked) {
     outcome_ = ExtractionOutcome{};
     if (!centralDir_.IsValidIndex(index) || bufferSize == 0) {
         outcome_.detail = "no such entry";
@@ -262,10 +263,12 @@ void CZipArchive::WriteRepairedEntry(std::size_t index, RepairedArchive& archive
         Skip("the name leads outside the folder");
         return;
     }
-    // Data that cannot be decoded is only copied: no decoder is started.
+    // Data that cannot be decoded, or was checked already, is only copied:
+    // no decoder is started.
     const bool checkable = !(entry.flag & zip::kFlagEncrypted) && IsKnownMethod(entry.method);
+    const bool verified = checkable && checked && checked->outcome.kind == Kind::Verified;
     try {
-        if (checkable) {
+        if (checkable && !verified) {
             OpenEntry(index);
         } else {
             AbandonEntry();
@@ -315,7 +318,11 @@ void CZipArchive::WriteRepairedEntry(std::size_t index, RepairedArchive& archive
             header.mayNeedZip64 =
                 header.compressedSize >= kNarrowLimit || header.uncompressedSize >= kNarrowLimit ||
                 (entry.sizesUnknown && header.compressedSize >= kNarrowLimit / kDeflateExpansion);
-            CopyChecked(entry, archive, header, bufferSize);
+            // Data that no longer reads as its check read it is checked anew.
+            if (!verified || !CopyVerified(*checked, archive, header, bufferSize)) {
+                if (verified && !OpenEntry(index)) return;
+                CopyChecked(entry, archive, header, bufferSize);
+            }
             if (!outcome_.inRepairedArchive && includeDamaged && IsDamaged(outcome_.kind) &&
                 outcome_.bytesWritten > 0 && OpenEntry(index)) {
                 StoreAnew(entry, archive, std::move(header), bufferSize);
@@ -373,33 +380,63 @@ void CZipArchive::CopyChecked(const CFileHeader& entry, RepairedArchive& archive
     }
 }
 
+EntryCheck CZipArchive::CheckEntry(std::size_t index, std::size_t bufferSize) {
+    outcome_ = ExtractionOutcome{};
+    EntryCheck check;
+    if (!centralDir_.IsValidIndex(index) || bufferSize == 0) return check;
+    const CFileHeader entry = centralDir_[index];
+    OutputSink nowhere;
+    try {
+        OpenEntry(index);
+        try {
+            WriteEntry(entry, nowhere, bufferSize);
+        } catch (const CZipException&) {
+            // A data descriptor that disagrees: the outcome is recorded already.
+        }
+        check.dataRead = info_.extent.compressed - info_.compressedLeft;
+    } catch (const CZipException&) {
+        AbandonEntry();
+    } catch (const platform::FileError& error) {
+        RecordFileError(error, nowhere);
+        AbandonEntry();
+    } catch (const EntryEndsEarly&) {
+        AbandonEntry();
+    }
+    check.outcome = outcome_;
+    return check;
+}
+
+bool CZipArchive::CopyData(RepairedArchive& archive, std::uint64_t length,
+                           std::size_t bufferSize) {
+    FileRangeSource source(storage_.File(), info_.extent.dataStart, length);
+    const OutputSink room(nullptr, archive.File());
+    CAutoBuffer& buffer = outputBuffer_;
+    buffer.Allocate(bufferSize);
+    std::uint64_t copied = 0;
+    while (copied < length) {
+        const auto want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(bufferSize, length - copied));
+        const std::size_t got = source.ReadAt(copied, buffer.Data(), want);
+        KeepWithinLimits(room, got);
+        archive.WriteData({buffer.Data(), got});
+        copied += got;
+        if (got < want) return false;
+        if (copied < length) StopIfAsked();
+    }
+    return true;
+}
+
 void CZipArchive::CopyUnchecked(RepairedArchive& archive, RepairedEntryHeader header,
                                 std::size_t bufferSize) {
     const std::uint32_t crc32 = header.crc32;
     const std::uint64_t uncompressed = header.uncompressedSize;
     const std::uint64_t length = info_.extent.compressed;
-    FileRangeSource source(storage_.File(), info_.extent.dataStart, length);
-    CAutoBuffer& buffer = outputBuffer_;
-    buffer.Allocate(bufferSize);
     try {
         archive.BeginEntry(std::move(header));
-        std::uint64_t copied = 0;
-        while (copied < length) {
-            const auto want =
-                static_cast<std::size_t>(std::min<std::uint64_t>(bufferSize, length - copied));
-            const std::size_t got = source.ReadAt(copied, buffer.Data(), want);
-            archive.WriteData({buffer.Data(), got});
-            copied += got;
-            if (got < want) {
-                archive.DropEntry();
-                outcome_.detail = "not copied: the archive ends inside its data";
-                return;
-            }
-            if (copied < length && checkPoint_ && !checkPoint_()) {
-                archive.DropEntry();
-                outcome_.kind = Kind::Stopped;
-                return;
-            }
+        if (!CopyData(archive, length, bufferSize)) {
+            archive.DropEntry();
+            outcome_.detail = "not copied: the archive ends inside its data";
+            return;
         }
         outcome_.inRepairedArchive = archive.EndEntry(crc32, length, uncompressed);
         outcome_.detail = outcome_.inRepairedArchive ? "copied unverified"
@@ -408,7 +445,31 @@ void CZipArchive::CopyUnchecked(RepairedArchive& archive, RepairedEntryHeader he
     } catch (const platform::FileError& error) {
         RecordFileError(error, OutputSink(nullptr, archive.File()));
         DropAfterError(archive);
+    } catch (const EntryEndsEarly&) {
+        archive.DropEntry();
     }
+}
+
+bool CZipArchive::CopyVerified(const EntryCheck& checked, RepairedArchive& archive,
+                               const RepairedEntryHeader& header, std::size_t bufferSize) {
+    const std::uint64_t length = std::min(checked.dataRead, info_.extent.compressed);
+    try {
+        archive.BeginEntry(header);
+        if (!CopyData(archive, length, bufferSize)) {
+            archive.DropEntry();
+            return false;
+        }
+        outcome_ = checked.outcome;
+        outcome_.inRepairedArchive =
+            archive.EndEntry(outcome_.computedCrc32, length, outcome_.bytesWritten);
+        if (!outcome_.inRepairedArchive) outcome_.detail = "its sizes need Zip64 fields";
+    } catch (const platform::FileError& error) {
+        RecordFileError(error, OutputSink(nullptr, archive.File()));
+        DropAfterError(archive);
+    } catch (const EntryEndsEarly&) {
+        archive.DropEntry();
+    }
+    return true;
 }
 
 void CZipArchive::StoreAnew(const CFileHeader& entry, RepairedArchive& archive,

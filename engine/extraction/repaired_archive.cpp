@@ -11,6 +11,10 @@ namespace {
 
 constexpr std::uint64_t kNarrowLimit = zip::kZip64Marker;
 constexpr std::uint16_t kZip64Version = 45;
+// Bytes gathered before they are written: many small entries' headers and
+// data in one write. A block of data at least half as large goes straight to
+// the file, as copying it first would cost more than the write it saves.
+constexpr std::size_t kGatherSize = 64 * 1024;
 
 void Put16(std::string& out, std::uint64_t value) {
     out.push_back(static_cast<char>(value & 0xFF));
@@ -72,8 +76,63 @@ std::string RepairedArchive::FreeEntryName(const std::string& name) const {
 }
 
 void RepairedArchive::Put(const std::string& bytes) {
-    file_.Write(bytes.data(), bytes.size());
-    position_ += bytes.size();
+    Append(bytes.data(), bytes.size());
+}
+
+void RepairedArchive::Append(const void* bytes, std::size_t n) {
+    const auto* first = static_cast<const std::uint8_t*>(bytes);
+    if (n >= kGatherSize / 2) {
+        Flush();
+        WriteOut(first, n);
+    } else {
+        if (gathered_.size() + n > kGatherSize) Flush();
+        gathered_.insert(gathered_.end(), first, first + n);
+    }
+    position_ += n;
+}
+
+void RepairedArchive::Flush() {
+    if (gathered_.empty()) return;
+    WriteOut(gathered_.data(), gathered_.size());
+    gathered_.clear();
+}
+
+void RepairedArchive::WriteOut(const std::uint8_t* bytes, std::size_t n) {
+    try {
+        file_.Write(bytes, n);
+    } catch (const platform::FileError&) {
+        // A write cut short leaves part of the bytes in the file.
+        try {
+            file_.TruncateTo(flushed_);
+        } catch (const platform::FileError&) {
+            // The next cut tries again, or the next write fails as well.
+        }
+        throw;
+    }
+    flushed_ += n;
+}
+
+void RepairedArchive::CutTo(std::uint64_t length) {
+    if (length < flushed_) {
+        file_.TruncateTo(length);
+        flushed_ = length;
+        gathered_.clear();
+    } else {
+        gathered_.resize(static_cast<std::size_t>(length - flushed_));
+    }
+    position_ = length;
+}
+
+void RepairedArchive::Overwrite(std::uint64_t position, const std::string& bytes) {
+    const std::size_t inFile = position < flushed_
+                                   ? static_cast<std::size_t>(std::min<std::uint64_t>(
+                                         bytes.size(), flushed_ - position))
+                                   : 0;
+    if (inFile > 0) file_.WriteAt(position, bytes.data(), inFile);
+    if (inFile < bytes.size()) {
+        std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(inFile), bytes.end(),
+                  gathered_.begin() + static_cast<std::ptrdiff_t>(position + inFile - flushed_));
+    }
 }
 
 void RepairedArchive::BeginEntry(RepairedEntryHeader header) {
@@ -105,18 +164,15 @@ void RepairedArchive::BeginEntry(RepairedEntryHeader header) {
 }
 
 void RepairedArchive::WriteData(std::span<const std::uint8_t> bytes) {
-    file_.Write(bytes.data(), bytes.size());
-    position_ += bytes.size();
+    Append(bytes.data(), bytes.size());
 }
 
 void RepairedArchive::RestartData() {
-    file_.TruncateTo(dataStart_);
-    position_ = dataStart_;
+    CutTo(dataStart_);
 }
 
 void RepairedArchive::DropEntry() {
-    file_.TruncateTo(begunAt_);
-    position_ = begunAt_;
+    CutTo(begunAt_);
 }
 
 bool RepairedArchive::EndEntry(std::uint32_t crc32, std::uint64_t compressedSize,
@@ -126,27 +182,24 @@ bool RepairedArchive::EndEntry(std::uint32_t crc32, std::uint64_t compressedSize
         DropEntry();
         return false;
     }
-    if (compressedSize < DataLength()) {
-        file_.TruncateTo(dataStart_ + compressedSize);
-        position_ = dataStart_ + compressedSize;
-    }
+    if (compressedSize < DataLength()) CutTo(dataStart_ + compressedSize);
     begun_.crc32 = crc32;
     begun_.compressedSize = compressedSize;
     begun_.uncompressedSize = uncompressedSize;
     std::string fields;
     Put32(fields, crc32);
     if (begun_.mayNeedZip64) {
-        file_.WriteAt(begunAt_ + 14, fields.data(), fields.size());
+        Overwrite(begunAt_ + 14, fields);
         fields.clear();
         Put64(fields, uncompressedSize);
         Put64(fields, compressedSize);
         const std::uint64_t zip64Data =
             begunAt_ + zip::kLocalHeaderSize + begun_.name.size() + begun_.extra.size() + 4;
-        file_.WriteAt(zip64Data, fields.data(), fields.size());
+        Overwrite(zip64Data, fields);
     } else {
         Put32(fields, compressedSize);
         Put32(fields, uncompressedSize);
-        file_.WriteAt(begunAt_ + 14, fields.data(), fields.size());
+        Overwrite(begunAt_ + 14, fields);
     }
     // An entry whose flag announces a descriptor gets one, as readers that
     // follow the local headers expect.
@@ -163,6 +216,8 @@ bool RepairedArchive::EndEntry(std::uint32_t crc32, std::uint64_t compressedSize
         }
         Put(descriptor);
     }
+    // The entry is kept only once its bytes are in the file.
+    Flush();
     names_.insert(begun_.name);
     entries_.push_back({std::move(begun_), begunAt_});
     begun_ = {};
@@ -246,6 +301,7 @@ std::filesystem::path RepairedArchive::Finish(std::string_view comment) {
     Put16(end, kept.size());
     end += kept;
     Put(end);
+    Flush();
     file_.Close();
     for (std::uint64_t number = 2; !folder_.Rename(partialName_, name_, false); ++number) {
         name_ = platform::NumberedName(wanted_, number);

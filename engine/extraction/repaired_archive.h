@@ -41,6 +41,9 @@ struct RepairedEntryHeader {
 // the last one: the file is cut back to where it began. The file is written
 // under a partial name and takes its own name only when finished, so that a
 // run killed midway leaves nothing that looks like a whole archive.
+// An entry's bytes gather in memory and reach the file in large writes, at
+// the latest when it ends: a small entry costs one write, and a write that
+// fails fails the entry it belongs to, never one ended before.
 class RepairedArchive {
   public:
     // The name of the repaired archive of the archive at source: "report
@@ -56,6 +59,7 @@ class RepairedArchive {
     // Removes the file when it was not finished.
     ~RepairedArchive();
 
+    // The file, for its file system's room and its path in error messages.
     const platform::File& File() const noexcept { return file_; }
     // Where the archive is to be, and once finished, is.
     std::filesystem::path Path() const { return folder_.Path() / name_; }
@@ -89,6 +93,16 @@ class RepairedArchive {
         std::uint64_t offset;
     };
     void Put(const std::string& bytes);
+    void Append(const void* bytes, std::size_t n);
+    // Writes the bytes gathered to the file.
+    void Flush();
+    // Writes bytes at the end of the file; when that fails, the file is cut
+    // back to what it held before, as far as it lets itself be cut.
+    void WriteOut(const std::uint8_t* bytes, std::size_t n);
+    // Cuts the archive back to its first length bytes.
+    void CutTo(std::uint64_t length);
+    // Overwrites bytes already written, in the file or still in memory.
+    void Overwrite(std::uint64_t position, const std::string& bytes);
 
     platform::Folder folder_;
     std::string wanted_;  // NameFor(source)
@@ -102,6 +116,9 @@ class RepairedArchive {
     std::uint64_t begunAt_ = 0;
     std::uint64_t dataStart_ = 0;
     std::uint64_t position_ = 0;
+    // The bytes after the first flushed_, not written to the file yet.
+    std::vector<std::uint8_t> gathered_;
+    std::uint64_t flushed_ = 0;
 };
 
 }  // namespace kelvaro

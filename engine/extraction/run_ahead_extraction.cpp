@@ -31,10 +31,6 @@ bool MayRunAhead(const CFileHeader& entry) {
            !entry.sizesUnknown;
 }
 
-bool WorthRunningAhead(const CFileHeader& entry, std::uint64_t runAheadSize) {
-    return MayRunAhead(entry) && entry.compressedSize >= runAheadSize;
-}
-
 bool InBatch(const CFileHeader& entry, std::uint64_t runAheadSize) {
     return MayRunAhead(entry) && entry.compressedSize < runAheadSize;
 }
@@ -46,6 +42,10 @@ std::vector<std::size_t> EveryEntry(const CZipArchive& archive) {
 }
 
 }  // namespace
+
+bool WorthRunningAhead(const CFileHeader& entry, std::uint64_t runAheadSize) {
+    return MayRunAhead(entry) && entry.compressedSize >= runAheadSize;
+}
 
 RunAheadExtraction::RunAheadExtraction(CZipArchive& archive,
                                        std::filesystem::path destinationFolder,

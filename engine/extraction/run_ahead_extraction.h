@@ -16,6 +16,11 @@
 
 namespace kelvaro {
 
+// Whether the entry is worth handing to a second thread: runAheadSize bytes
+// of data or more, of a method that decodes in little memory, with known
+// sizes and not encrypted, so that its memory and time are known.
+bool WorthRunningAhead(const CFileHeader& entry, std::uint64_t runAheadSize);
+
 // Writes the entries of an open archive in their order, as ExtractEntry would
 // one after the other, while a second thread writes the next large entry
 // ahead, or small entries in batches beside this thread: decoding one entry

@@ -53,6 +53,15 @@ struct CZipInternalInfo {
     std::uint64_t uncompressedLeft = 0;
 };
 
+// What decoding and checking an entry found (CZipArchive::CheckEntry), so
+// that its compressed bytes can be copied into a repaired archive without
+// decoding them again.
+struct EntryCheck {
+    ExtractionOutcome outcome;
+    // The bytes of its data the check read: the stream may end before them.
+    std::uint64_t dataRead = 0;
+};
+
 // The one way into the archive engine: open an archive (its entry table is
 // rebuilt by scanning the whole file), hand out copies of its entries, write
 // entries out as files, close it. Used from one thread at a time.
@@ -154,8 +163,14 @@ public:
     // limits, salvage and the tested outcome are those of ExtractEntry. Never
     // raises: a write error ends the entry as WriteFailed, the archive cut
     // back to where the entry began.
+    // checked: what CheckEntry found of the entry beforehand, on this or
+    // another copy of the archive; a verified entry is then only copied.
     void WriteRepairedEntry(std::size_t index, RepairedArchive& archive, std::size_t bufferSize,
-                            bool includeDamaged);
+                            bool includeDamaged, const EntryCheck* checked = nullptr);
+    // Decodes entry index and checks it as WriteRepairedEntry would, writing
+    // nothing, so that another thread may write it into the repaired archive
+    // by copying alone. Never raises: the outcome tells.
+    EntryCheck CheckEntry(std::size_t index, std::size_t bufferSize);
     // The comment of the archive's end record, when the open found one.
     std::string ArchiveComment();
     // What the last ExtractEntry did, also when it raised.
@@ -335,6 +350,15 @@ private:
                      RepairedEntryHeader header, std::size_t bufferSize);
     void CopyUnchecked(RepairedArchive& archive, RepairedEntryHeader header,
                        std::size_t bufferSize);
+    // Copies a verified entry as its check read it; false, with nothing
+    // kept, when its data can no longer be read as the check read it.
+    bool CopyVerified(const EntryCheck& checked, RepairedArchive& archive,
+                      const RepairedEntryHeader& header, std::size_t bufferSize);
+    // Copies the first length bytes of the open entry's data, as they are,
+    // after the local header begun in archive. False when the archive ends
+    // inside them. Raises EntryEndsEarly when the run stops (between
+    // blocks) or the destination keeps its reserve.
+    bool CopyData(RepairedArchive& archive, std::uint64_t length, std::size_t bufferSize);
     void StoreAnew(const CFileHeader& entry, RepairedArchive& archive,
                    RepairedEntryHeader header, std::size_t bufferSize);
     // The local header's name and extra fields of the open entry.

@@ -196,6 +196,25 @@ TEST_F(MainWindowTest, ZipFilesDroppedOnTheListAreAddedAsBrowseAddsThem) {
     EXPECT_EQ(Rows().size(), 2);
 }
 
+// Documents and packages that are ZIP files are repaired as archives are: a
+// drop takes every kind the second Browse filter offers, in any case, and
+// nothing that only resembles one.
+TEST_F(MainWindowTest, ZipBasedDocumentsDroppedOnTheListAreAddedAsArchivesAre) {
+    const QStringList documents = {
+        Archive("report.docx"), Archive("sheet.xlsx"), Archive("slides.pptx"),
+        Archive("letter.odt"),  Archive("table.ods"),  Archive("talk.odp"),
+        Archive("BOOK.EPUB"),   Archive("tool.jar"),   Archive("app.apk"),
+        Archive("addon.xpi"),   Archive("comic.cbz")};
+    const QStringList others = {Archive("old.doc"), Archive("docx"), Archive("book.epub.txt")};
+
+    EXPECT_FALSE(DropOnList(*window, others));
+    EXPECT_TRUE(DropOnList(*window, others + documents));
+    QStringList expected;
+    for (int i = 0; i < documents.size(); ++i)
+        expected.append(QString::number(i + 1) + "|" + documents[i]);
+    EXPECT_EQ(Rows(), expected);
+}
+
 // The real start-up sequence, with the archives a file manager passes.
 TEST(StartUpTest, ArchivesGivenAtStartAreListedAsBrowseListsThem) {
     InstalledSettings settings;
