@@ -35,11 +35,12 @@ void RecoveryScan::RunQuick() {
     // The chain of local headers is walked twice: once to find where it ends,
     // since the central directory is looked for after it, and once more with
     // the names of the central headers at hand. Both walks read the same
-    // headers and give the same reports, so the second is a replay of what
-    // the first read, with the names matched.
+    // headers and give the same reports, so the second is a replay of the
+    // first one's reports, the names matched as the central records are read.
     ChainWalk chain = WalkLocalChain();
-    // The walk's table grew by doubling: what it holds beyond its entries
-    // would stay held beside the central records.
+    // Unless the end record counted the entries, the walk's table grew by
+    // doubling: what it holds beyond its entries would stay held beside the
+    // central records.
     chain.entries.shrink_to_fit();
     centralRecords_.reserve(chain.entries.size());
     // The table takes the walk's entries as they stand (a second table of a
