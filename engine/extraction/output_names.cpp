@@ -25,7 +25,9 @@ std::size_t OutputNames::SlotOf(std::uint64_t key) const {
 }
 
 void OutputNames::Grow() {
-    std::vector<Slot> old(slots_.empty() ? kFirstSlots : slots_.size() * 2);
+    std::size_t size = slots_.empty() ? kFirstSlots : slots_.size() * 2;
+    while (slots_.empty() && expected_ * 4 > size * kMostUsedPerFour) size *= 2;
+    std::vector<Slot> old(size);
     old.swap(slots_);
     for (const Slot& slot : old) {
         if (slot.entry != 0) slots_[SlotOf(slot.key)] = slot;
@@ -39,6 +41,11 @@ std::optional<std::size_t> OutputNames::WrittenAt(const std::filesystem::path& p
     const Slot& slot = slots_[SlotOf(key)];
     if (slot.entry == 0) return std::nullopt;
     return slot.entry - 1;
+}
+
+void OutputNames::Expect(std::size_t paths) {
+    const std::lock_guard lock(mutex_);
+    expected_ = paths;
 }
 
 void OutputNames::Record(const std::filesystem::path& path, std::size_t index) {

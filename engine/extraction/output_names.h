@@ -25,6 +25,10 @@ class OutputNames {
     std::optional<std::size_t> WrittenAt(const std::filesystem::path& path) const;
     // Records that the file at path now holds entry index.
     void Record(const std::filesystem::path& path, std::size_t index);
+    // About how many paths will be recorded: the table, made at the first
+    // Record, then never moves to a larger one on the way, which would hold
+    // both at once.
+    void Expect(std::size_t paths);
 
   private:
     struct Slot {
@@ -40,6 +44,7 @@ class OutputNames {
     mutable std::mutex mutex_;
     std::vector<Slot> slots_;  // a power of two of them, or none
     std::size_t used_ = 0;
+    std::size_t expected_ = 0;
 };
 
 }  // namespace kelvaro

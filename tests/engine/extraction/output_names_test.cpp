@@ -14,17 +14,21 @@ std::filesystem::path PathOf(std::size_t i) {
 }
 
 TEST(OutputNames, EveryPathKeepsTheEntryLastWrittenToIt) {
-    OutputNames names;
-    EXPECT_FALSE(names.WrittenAt("a.txt"));
-    constexpr std::size_t kPaths = 5000;  // past several growths of the table
-    for (std::size_t i = 0; i < kPaths; ++i) names.Record(PathOf(i), i);
-    // Written again for another entry: the later one holds the file.
-    for (std::size_t i = 0; i < kPaths; i += 7) names.Record(PathOf(i), i + kPaths);
-    for (std::size_t i = 0; i < kPaths; ++i) {
-        ASSERT_EQ(names.WrittenAt(PathOf(i)), i % 7 == 0 ? i + kPaths : i) << PathOf(i);
+    constexpr std::size_t kPaths = 5000;  // past several growths of a table made small
+    // Made small and grown, or made for the paths expected at once.
+    for (const std::size_t expected : {std::size_t{0}, kPaths}) {
+        OutputNames names;
+        names.Expect(expected);
+        EXPECT_FALSE(names.WrittenAt("a.txt"));
+        for (std::size_t i = 0; i < kPaths; ++i) names.Record(PathOf(i), i);
+        // Written again for another entry: the later one holds the file.
+        for (std::size_t i = 0; i < kPaths; i += 7) names.Record(PathOf(i), i + kPaths);
+        for (std::size_t i = 0; i < kPaths; ++i) {
+            ASSERT_EQ(names.WrittenAt(PathOf(i)), i % 7 == 0 ? i + kPaths : i) << PathOf(i);
+        }
+        EXPECT_FALSE(names.WrittenAt(PathOf(kPaths)));
+        EXPECT_FALSE(names.WrittenAt("folder_0/file_0.txt"));
     }
-    EXPECT_FALSE(names.WrittenAt(PathOf(kPaths)));
-    EXPECT_FALSE(names.WrittenAt("folder_0/file_0.txt"));
     // Entry 0 is an entry like any other, not a free place.
     OutputNames first;
     first.Record("a.txt", 0);
