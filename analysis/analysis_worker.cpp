@@ -163,6 +163,7 @@ AnalysisWorker::Outcome AnalysisWorker::ListEntries(const std::filesystem::path&
     pendingRows_.clear();
     // Every entry is numbered, listed or not, as the save will write them.
     OutputNames planned;
+    planned.Expect(count);
     CFileHeader entry;
     for (std::size_t i = 0; i < count; ++i) {
         if (!CheckPoint()) {

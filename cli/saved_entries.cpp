@@ -10,6 +10,15 @@ bool SaysMore(const ExtractionOutcome& outcome) {
            !outcome.unreadable.empty() || !outcome.damagedRanges.empty() || outcome.destinationFull;
 }
 
+// The file an entry of that name is written to beneath folder, when nothing
+// made the save choose another.
+std::string NamedOutput(const std::filesystem::path& folder, std::string_view name) {
+    std::string path = folder.native();
+    path += '/';
+    for (const char c : name) path += c == '\\' ? '/' : c;
+    return path;
+}
+
 }  // namespace
 
 void SavedEntries::Add(std::size_t index, const CFileHeader& header,
@@ -24,17 +33,17 @@ void SavedEntries::Add(std::size_t index, const CFileHeader& header,
     entry.method = header.method;
     entry.kind = outcome.kind;
     entry.inRepairedArchive = outcome.inRepairedArchive;
-    entry.name = Keep(header.fileName);
-    std::string_view output = outcome.outputPath.native();
-    const std::string_view inside = folder.native();
-    entry.outputInFolder = !inside.empty() && output.starts_with(inside);
-    if (entry.outputInFolder) output.remove_prefix(inside.size());
-    entry.outputPath = Keep(output);
-    if (SaysMore(outcome)) entry.whole = std::make_unique<const ExtractionOutcome>(outcome);
+    entry.nameAt = texts_.size();
+    entry.nameSize = static_cast<std::uint32_t>(header.fileName.size());
+    texts_ += header.fileName;
+    const std::string& output = outcome.outputPath.native();
+    entry.outputIsName = !output.empty() && output == NamedOutput(folder, header.fileName);
+    if (SaysMore(outcome) || (!output.empty() && !entry.outputIsName))
+        entry.whole = std::make_unique<const ExtractionOutcome>(outcome);
 }
 
 std::string_view SavedEntries::Name(const SavedEntry& entry) const {
-    return Text(entry.name);
+    return std::string_view(texts_).substr(entry.nameAt, entry.nameSize);
 }
 
 ExtractionOutcome SavedEntries::Outcome(const SavedEntry& entry,
@@ -45,20 +54,8 @@ ExtractionOutcome SavedEntries::Outcome(const SavedEntry& entry,
     outcome.bytesWritten = entry.bytesWritten;
     outcome.computedCrc32 = entry.computedCrc32;
     outcome.inRepairedArchive = entry.inRepairedArchive;
-    std::string output(entry.outputInFolder ? folder.native() : std::string());
-    output += Text(entry.outputPath);
-    outcome.outputPath = std::move(output);
+    if (entry.outputIsName) outcome.outputPath = NamedOutput(folder, Name(entry));
     return outcome;
-}
-
-SavedEntry::TextSpan SavedEntries::Keep(std::string_view text) {
-    const SavedEntry::TextSpan span{texts_.size(), static_cast<std::uint32_t>(text.size())};
-    texts_ += text;
-    return span;
-}
-
-std::string_view SavedEntries::Text(SavedEntry::TextSpan span) const {
-    return std::string_view(texts_).substr(span.at, span.size);
 }
 
 }  // namespace kelvaro::cli

@@ -15,31 +15,25 @@ namespace kelvaro::cli {
 
 // One entry as the save left it, kept to what the summary and the report
 // print: an archive of a million small files must not cost a copy of every
-// header and outcome. Its name and output path lie in the texts of the
-// SavedEntries that holds it.
+// header and outcome. Its name lies in the texts of the SavedEntries that
+// holds it; its output path is told by its name, as nearly every entry's is.
 struct SavedEntry {
-    // Where a text lies in SavedEntries' shared texts.
-    struct TextSpan {
-        std::uint64_t at = 0;
-        std::uint32_t size = 0;
-    };
-
     std::size_t index = 0;
     std::uint64_t compressedSize = 0;
     std::uint64_t uncompressedSize = 0;
     std::uint64_t bytesWritten = 0;
+    std::uint64_t nameAt = 0;  // where its name ("\\" separators) starts in the texts
+    std::uint32_t nameSize = 0;
     std::uint32_t storedCrc32 = 0;
     std::uint32_t computedCrc32 = 0;
-    std::uint16_t method = 0;
-    // The output path lies beneath the archive's folder, and only what comes
-    // after the folder is kept.
-    bool outputInFolder = false;
-    bool inRepairedArchive = false;
     ExtractionOutcome::Kind kind = ExtractionOutcome::Kind::NotCreated;
-    TextSpan name;  // "\" separators
-    TextSpan outputPath;
+    std::uint16_t method = 0;
+    bool inRepairedArchive = false;
+    // The file written is the name's path beneath the archive's folder.
+    bool outputIsName = false;
     // The outcome whole, when it says more than its kind, bytes and CRC-32
-    // (a detail, notes, unreadable stretches, salvage): rare, and kept only then.
+    // (a detail, notes, unreadable stretches, salvage, a file written under
+    // another name): rare, and kept only then.
     std::unique_ptr<const ExtractionOutcome> whole;
 
     bool IsVerified() const noexcept { return kind == ExtractionOutcome::Kind::Verified; }
@@ -65,8 +59,6 @@ class SavedEntries {
     ExtractionOutcome Outcome(const SavedEntry& entry, const std::filesystem::path& folder) const;
 
   private:
-    SavedEntry::TextSpan Keep(std::string_view text);
-    std::string_view Text(SavedEntry::TextSpan span) const;
 
     std::vector<SavedEntry> entries_;
     std::string texts_;

@@ -104,7 +104,7 @@ NameInArchive ChooseName(const CFileHeader& entry, std::span<const std::uint8_t>
     NameInArchive name;
     const std::string local(localName.begin(), localName.end());
     if (!entry.legacyName.empty()) {
-        name.bytes = entry.legacyName;
+        name.bytes = entry.legacyName.str();
     } else if (local != entry.fileName && HasOwnUnicodePath(localName, localExtra)) {
         // The name was read from the header's Unicode Path field.
         name.bytes = local;

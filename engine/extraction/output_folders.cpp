@@ -25,6 +25,7 @@ const platform::Folder& OutputFolders::Get(const std::filesystem::path& destinat
                                            const GivesWay& givesWay) {
     if (!root_ || destination != destination_) {
         Clear();
+        foldersToKeep_ = FoldersToKeep();
         ForceDirectory(destination);
         root_ = platform::Folder::Open(destination);
         destination_ = destination;
@@ -40,7 +41,7 @@ const platform::Folder& OutputFolders::Beneath(const std::filesystem::path& rela
     if (relative.empty() || relative == ".") return *root_;
     const auto found = kept_.find(relative.native());
     if (found != kept_.end()) {
-        found->second.lastUse = ++uses_;
+        inUseOrder_.splice(inUseOrder_.begin(), inUseOrder_, found->second.inUseOrder);
         return found->second.folder;
     }
     // Node-based: a folder handed out stays where it is while others are added.
@@ -54,21 +55,20 @@ const platform::Folder& OutputFolders::Beneath(const std::filesystem::path& rela
         folder = parent.MakeChild(name);
     }
     MakeRoom();
-    return kept_.emplace(relative.native(), Kept{std::move(folder), ++uses_}).first->second.folder;
+    inUseOrder_.push_front(relative.native());
+    return kept_.emplace(relative.native(), Kept{std::move(folder), inUseOrder_.begin()})
+        .first->second.folder;
 }
 
 void OutputFolders::MakeRoom() {
-    if (kept_.size() < FoldersToKeep()) return;
-    // Only on a miss with every place taken: a scan is cheaper than the
-    // system calls that brought the folder in.
-    const auto oldest = std::min_element(
-        kept_.begin(), kept_.end(),
-        [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
-    kept_.erase(oldest);
+    if (kept_.size() < foldersToKeep_) return;
+    kept_.erase(inUseOrder_.back());
+    inUseOrder_.pop_back();
 }
 
 void OutputFolders::Clear() noexcept {
     kept_.clear();
+    inUseOrder_.clear();
     root_.reset();
     destination_.clear();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -36,7 +37,7 @@ public:
 private:
     struct Kept {
         platform::Folder folder;
-        std::uint64_t lastUse = 0;
+        std::list<std::string>::iterator inUseOrder;
     };
 
     const platform::Folder& Beneath(const std::filesystem::path& relative,
@@ -46,7 +47,11 @@ private:
     std::filesystem::path destination_;
     std::optional<platform::Folder> root_;
     std::unordered_map<std::string, Kept> kept_;
-    std::uint64_t uses_ = 0;
+    // The kept folders' paths, the one used last first: an archive of more
+    // folders than are kept lets one go at every new folder, which must not
+    // cost a look at every folder kept.
+    std::list<std::string> inUseOrder_;
+    std::size_t foldersToKeep_ = 0;
 };
 
 }  // namespace kelvaro

@@ -5,22 +5,56 @@
 
 namespace kelvaro {
 
+namespace {
+
+// Few enough slots in use that a probe ends after a step or two.
+constexpr std::size_t kMostUsedPerFour = 3;
+constexpr std::size_t kFirstSlots = 64;
+
+}  // namespace
+
 std::uint64_t OutputNames::Key(const std::filesystem::path& path) {
     return std::hash<std::string_view>{}(path.native());
+}
+
+std::size_t OutputNames::SlotOf(std::uint64_t key) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = static_cast<std::size_t>(key) & mask;
+    while (slots_[at].entry != 0 && slots_[at].key != key) at = (at + 1) & mask;
+    return at;
+}
+
+void OutputNames::Grow() {
+    std::size_t size = slots_.empty() ? kFirstSlots : slots_.size() * 2;
+    while (slots_.empty() && expected_ * 4 > size * kMostUsedPerFour) size *= 2;
+    std::vector<Slot> old(size);
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+        if (slot.entry != 0) slots_[SlotOf(slot.key)] = slot;
+    }
 }
 
 std::optional<std::size_t> OutputNames::WrittenAt(const std::filesystem::path& path) const {
     const std::uint64_t key = Key(path);
     const std::lock_guard lock(mutex_);
-    const auto written = written_.find(key);
-    if (written == written_.end()) return std::nullopt;
-    return written->second;
+    if (slots_.empty()) return std::nullopt;
+    const Slot& slot = slots_[SlotOf(key)];
+    if (slot.entry == 0) return std::nullopt;
+    return slot.entry - 1;
+}
+
+void OutputNames::Expect(std::size_t paths) {
+    const std::lock_guard lock(mutex_);
+    expected_ = paths;
 }
 
 void OutputNames::Record(const std::filesystem::path& path, std::size_t index) {
     const std::uint64_t key = Key(path);
     const std::lock_guard lock(mutex_);
-    written_.insert_or_assign(key, index);
+    if ((used_ + 1) * 4 > slots_.size() * kMostUsedPerFour) Grow();
+    Slot& slot = slots_[SlotOf(key)];
+    if (slot.entry == 0) ++used_;
+    slot = {key, index + 1};
 }
 
 }  // namespace kelvaro

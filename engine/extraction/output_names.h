@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
+#include <vector>
 
 namespace kelvaro {
 
@@ -15,20 +15,36 @@ namespace kelvaro {
 // that come out as one path both keep their files. Paths are kept as 64-bit
 // hashes, so that an archive of a million entries holds no copy of every
 // path; two paths of one hash would be taken for one only if their entries
-// also had the same name in the archive. Safe to share between the threads
-// that write the archive's entries at once.
+// also had the same name in the archive. The hashes lie in one open table,
+// probed in place: asked once or twice for every entry, a table of a million
+// nodes apart would cost a cache miss or more at each step. Safe to share
+// between the threads that write the archive's entries at once.
 class OutputNames {
   public:
     // The entry the file at path was written for, if one was.
     std::optional<std::size_t> WrittenAt(const std::filesystem::path& path) const;
     // Records that the file at path now holds entry index.
     void Record(const std::filesystem::path& path, std::size_t index);
+    // About how many paths will be recorded: the table, made at the first
+    // Record, then never moves to a larger one on the way, which would hold
+    // both at once.
+    void Expect(std::size_t paths);
 
   private:
+    struct Slot {
+        std::uint64_t key = 0;
+        std::size_t entry = 0;  // the entry's index + 1; 0 for a free slot
+    };
+
     static std::uint64_t Key(const std::filesystem::path& path);
+    // The slot of key, or the free slot where it would go.
+    std::size_t SlotOf(std::uint64_t key) const;
+    void Grow();
 
     mutable std::mutex mutex_;
-    std::unordered_map<std::uint64_t, std::size_t> written_;
+    std::vector<Slot> slots_;  // a power of two of them, or none
+    std::size_t used_ = 0;
+    std::size_t expected_ = 0;
 };
 
 }  // namespace kelvaro

@@ -22,6 +22,7 @@ void CZipArchive::OpenArchive(const std::filesystem::path& path, int openMode, i
     if (openMode == 0 || openMode == 1) {
         centralDir_.Read(listener_);
         UndoTransferDamage();
+        outputNames_->Expect(EntryCount());
     }
 }
 

@@ -39,14 +39,14 @@ std::string EntryNameDecoder::ReadLegacyNames(std::span<CFileHeader* const> entr
     if (!detect_) return legacy_.CodePage();
     platform::NameCodePageDetector detector;
     for (const CFileHeader* entry : entries) {
-        if (!entry->legacyName.empty()) detector.Add(BytesOf(entry->legacyName));
+        if (!entry->legacyName.empty()) detector.Add(BytesOf(entry->legacyName.str()));
     }
     const std::string codePage = detector.Detect();
     if (codePage == legacy_.CodePage()) return codePage;
     const platform::CodePageDecoder decoder(codePage);
     for (CFileHeader* entry : entries) {
         if (!entry->legacyName.empty())
-            entry->fileName = decoder.ToUtf8(BytesOf(entry->legacyName));
+            entry->fileName = decoder.ToUtf8(BytesOf(entry->legacyName.str()));
     }
     return codePage;
 }

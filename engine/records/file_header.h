@@ -5,6 +5,8 @@
 #include <ctime>
 #include <string>
 
+#include "engine/records/rare_text.h"
+
 namespace kelvaro {
 
 // One entry of an archive, filled from its local header (and from its own data
@@ -40,8 +42,8 @@ struct CFileHeader {
     bool zip64 = false;
     // The name's bytes when they are text of a legacy code page, which the
     // archive's other names help to tell (fileName holds them read in it);
-    // empty for names in UTF-8.
-    std::string legacyName;
+    // empty for names in UTF-8, as nearly all are.
+    RareText legacyName;
 
     // The modification time as a calendar time; out-of-range MS-DOS fields roll over.
     std::time_t ModificationTime() const noexcept;

@@ -26,15 +26,18 @@ void CCentralDir::Read(const OpenProgressListener& listener) {
     // A table of its own, filled in place: one shared with a copy stays as it is.
     const auto found = std::make_shared<ScanFindings>();
     found_ = found;
+    // A reader of its own: what it cannot read of the tail is no stretch the
+    // open passed over. The scan trusts nothing the end record says, but
+    // makes room for as many entries as it counts.
+    {
+        ScanReader tail(storage_.File(), storage_.Path());
+        found->structure.endRecord = FindEndRecord(tail);
+        const auto start = tail.View(0, zip::kDescriptorSignature.size());
+        found->structure.spanningMarker = start.size() == zip::kDescriptorSignature.size() &&
+                                          zip::Matches(start.data(), zip::kDescriptorSignature);
+    }
     ScanReader reader(storage_.File(), storage_.Path());
     RecoveryScan(reader, names_, listener, *found).Run(CurrentRepairMode());
-    // A reader of its own: what it cannot read of the tail is no stretch the
-    // open passed over.
-    ScanReader tail(storage_.File(), storage_.Path());
-    found->structure.endRecord = FindEndRecord(tail);
-    const auto start = tail.View(0, zip::kDescriptorSignature.size());
-    found->structure.spanningMarker = start.size() == zip::kDescriptorSignature.size() &&
-                                      zip::Matches(start.data(), zip::kDescriptorSignature);
     std::vector<CFileHeader*> named;
     named.reserve(found->entries.size() + found->unrecovered.size());
     for (CFileHeader& entry : found->entries) named.push_back(&entry);

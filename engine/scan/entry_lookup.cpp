@@ -32,7 +32,7 @@ void EntryLookup::AddIdentity(std::size_t index) {
 
 std::optional<std::size_t> EntryLookup::FindAtPosition(const CentralRecord& record) const {
     constexpr std::uint64_t k4GiB = std::uint64_t{1} << 32;
-    const std::uint64_t offset = record.header.localHeaderOffset;
+    const std::uint64_t offset = record.localHeaderOffset;
     const std::uint64_t step = record.wideOffset ? fileLength_ + 1 : k4GiB;
     for (std::uint64_t position = offset; position < fileLength_; position += step) {
         if (const auto found = byPosition_.find(position); found != byPosition_.end()) {
@@ -42,11 +42,11 @@ std::optional<std::size_t> EntryLookup::FindAtPosition(const CentralRecord& reco
     return std::nullopt;
 }
 
-std::optional<std::size_t> EntryLookup::FindByIdentity(const CentralRecord& record) {
+std::optional<std::size_t> EntryLookup::FindByIdentity(const CFileHeader& named) {
     if (!identitiesIndexed_) IndexIdentities();
-    const auto [first, last] = byIdentity_.equal_range(IdentityHash(record.header));
+    const auto [first, last] = byIdentity_.equal_range(IdentityHash(named));
     for (auto candidate = first; candidate != last; ++candidate) {
-        if (SameIdentity(table_[candidate->second], record.header)) return candidate->second;
+        if (SameIdentity(table_[candidate->second], named)) return candidate->second;
     }
     return std::nullopt;
 }

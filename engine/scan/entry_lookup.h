@@ -25,10 +25,11 @@ public:
     // The entry at the position the record names (for a 32-bit offset, any
     // position with those low 32 bits), if any.
     std::optional<std::size_t> FindAtPosition(const CentralRecord& record) const;
-    // An entry whose name, sizes and CRC-32 equal the record's, wherever it
-    // was found: writers that get offsets wrong (a prefix not counted, offsets
-    // wrapped at 4 GiB) still describe their entries rightly.
-    std::optional<std::size_t> FindByIdentity(const CentralRecord& record);
+    // An entry whose name, sizes and CRC-32 equal those of the entry a
+    // central record describes, wherever it was found: writers that get
+    // offsets wrong (a prefix not counted, offsets wrapped at 4 GiB) still
+    // describe their entries rightly.
+    std::optional<std::size_t> FindByIdentity(const CFileHeader& named);
 
 private:
     // The map by name, sizes and CRC-32 is made on the first record that

@@ -35,19 +35,47 @@ void RecoveryScan::RunQuick() {
     // The chain of local headers is walked twice: once to find where it ends,
     // since the central directory is looked for after it, and once more with
     // the names of the central headers at hand. Both walks read the same
-    // headers and give the same reports, so the second is a replay of what
-    // the first read, with the names matched.
+    // headers and give the same reports, so the second is a replay of the
+    // first one's reports, the names matched as the central records are read.
     ChainWalk chain = WalkLocalChain();
-    // The walk's table grew by doubling: what it holds beyond its entries
-    // would stay held beside the central records.
+    // Unless the end record counted the entries, the walk's table grew by
+    // doubling: what it holds beyond its entries would stay held beside the
+    // central records.
     chain.entries.shrink_to_fit();
     centralRecords_.reserve(chain.entries.size());
-    CentralNameScan();
-    ReplayWithNameMatching(chain);
+    // The table takes the walk's entries as they stand (a second table of a
+    // million entries would double what the open holds at its peak), and the
+    // central names are matched to them as they are read, so that no record
+    // keeps its name.
+    nextNamedEntry_ = table_.size();
+    if (table_.empty()) {
+        table_.swap(chain.entries);
+    } else {
+        table_.insert(table_.end(), std::make_move_iterator(chain.entries.begin()),
+                      std::make_move_iterator(chain.entries.end()));
+    }
+    // Until the reports are replayed, the table is not whole: a reading that
+    // fails before then has none.
+    try {
+        CentralNameScan();
+        ReplayReports(chain);
+    } catch (...) {
+        table_.clear();
+        throw;
+    }
+}
+
+std::size_t RecoveryScan::ExpectedEntries() const {
+    const std::optional<EndRecord>& end = findings_.structure.endRecord;
+    if (!end) return 0;
+    // A damaged count asks for no more than the file could hold.
+    return static_cast<std::size_t>(std::min(end->entries, length_ / zip::kLocalHeaderSize));
 }
 
 RecoveryScan::ChainWalk RecoveryScan::WalkLocalChain() {
     ChainWalk chain;
+    chain.entries.reserve(ExpectedEntries());
+    chain.reportsBefore.reserve(ExpectedEntries());
     nextReport_ = 0;
     position_ = 0;
     while (position_ < length_) {
@@ -66,25 +94,12 @@ RecoveryScan::ChainWalk RecoveryScan::WalkLocalChain() {
     return chain;
 }
 
-void RecoveryScan::ReplayWithNameMatching(ChainWalk& chain) {
+void RecoveryScan::ReplayReports(const ChainWalk& chain) {
+    if (!listener_) return;
     const auto replay = [this](const ChainWalk::Reports& reports) {
-        if (!listener_) return;
         for (std::uint64_t i = 0; i < reports.count; ++i) listener_(reports.done, length_);
     };
-    // The table takes the walk's entries as they stand: a second table of a
-    // million entries would double what the open holds at its peak.
-    const std::size_t first = table_.size();
-    if (first == 0) {
-        table_.swap(chain.entries);
-    } else {
-        table_.insert(table_.end(), std::make_move_iterator(chain.entries.begin()),
-                      std::make_move_iterator(chain.entries.end()));
-    }
-    for (std::size_t i = first; i < table_.size(); ++i) {
-        replay(chain.reportsBefore[i - first]);
-        CFileHeader& entry = table_[i];
-        if (entry.fileNameLength <= zip::kMaxNameLength) MatchName(entry);
-    }
+    for (const ChainWalk::Reports& reports : chain.reportsBefore) replay(reports);
     replay(chain.trailing);
 }
 
@@ -94,7 +109,9 @@ void RecoveryScan::RunAdvance() {
     // records are read too, the table is not whole: a reading that fails
     // before then has none.
     try {
+        table_.reserve(table_.size() + ExpectedEntries());
         LocalOffsetScan();
+        centralRecords_.reserve(ExpectedEntries());
         CentralOffsetScan();
     } catch (...) {
         table_.clear();
@@ -177,37 +194,34 @@ void RecoveryScan::AccountForCentralRecords() {
     EntryLookup lookup(table_, length_);
     std::optional<CFileHeader> cutEntry;
     std::vector<bool> named(table_.size(), false);
-    for (CentralRecord& record : centralRecords_) {
-        auto index = lookup.FindAtPosition(record);
-        if (!index) {
-            ReadCentralName(record);
-            index = lookup.FindByIdentity(record);
-            if (index) {
-                findings_.structure.misplacedHeaders.push_back(
-                    {record.header.localHeaderOffset, table_[*index].localHeaderOffset});
-            }
-        }
-        if (index) {
-            TakeCentralFields(table_[*index], record.header);
+    for (const CentralRecord& record : centralRecords_) {
+        if (const auto index = lookup.FindAtPosition(record)) {
+            TakeCentralFields(table_[*index], record.Header());
             if (*index < named.size()) named[*index] = true;
             continue;
         }
-        if (mode_ == RepairMode::Advance && ReadNamedEntry(record.header)) {
+        CFileHeader header = NamedHeader(record);
+        if (const auto index = lookup.FindByIdentity(header)) {
+            findings_.structure.misplacedHeaders.push_back(
+                {record.localHeaderOffset, table_[*index].localHeaderOffset});
+            TakeCentralFields(table_[*index], header);
+            if (*index < named.size()) named[*index] = true;
+            continue;
+        }
+        if (mode_ == RepairMode::Advance && ReadNamedEntry(header)) {
             lookup.Add(table_.size() - 1);
             continue;
         }
-        if (cutHeader_ == record.header.localHeaderOffset) {
-            cutEntry = std::move(record.header);
+        if (cutHeader_ == record.localHeaderOffset) {
+            cutEntry = std::move(header);
             continue;
         }
         if (record.missingDisk) {
             findings_.unrecovered.push_back(
-                {std::move(record.header), UnrecoveredEntry::Why::OnMissingPart,
-                 *record.missingDisk});
+                {std::move(header), UnrecoveredEntry::Why::OnMissingPart, *record.missingDisk});
             continue;
         }
-        findings_.unrecovered.push_back(
-            {std::move(record.header), UnrecoveredEntry::Why::NotFound});
+        findings_.unrecovered.push_back({std::move(header), UnrecoveredEntry::Why::NotFound});
     }
     centralRecords_.clear();
     findings_.structure.entriesWithoutCentralHeader =
@@ -306,8 +320,7 @@ void RecoveryScan::CentralRecordRead(std::uint64_t position) {
     ++structure.centralHeaders;
     if (!structure.firstCentralHeader) structure.firstCentralHeader = position;
     const std::uint8_t* h = header.data();
-    CentralRecord& record = centralRecords_.emplace_back();
-    CFileHeader& entry = record.header;
+    CentralRecord& entry = centralRecords_.emplace_back();
     entry.versionMadeBy = zip::Read16(h + zip::central::kVersionMadeBy);
     entry.versionNeeded = zip::Read16(h + zip::central::kVersionNeeded);
     entry.flag = zip::Read16(h + zip::central::kFlag);
@@ -322,17 +335,17 @@ void RecoveryScan::CentralRecordRead(std::uint64_t position) {
     entry.compressedSize = sizes.compressedSize;
     entry.uncompressedSize = sizes.uncompressedSize;
     entry.localHeaderOffset = sizes.localHeaderOffset;
-    record.wideOffset = sizes.wideOffset;
-    PlaceOnItsDisk(sizes.diskStart, record);
+    entry.wideOffset = sizes.wideOffset;
+    PlaceOnItsDisk(sizes.diskStart, entry);
 
-    record.namePosition = position + zip::kCentralHeaderSize;
+    entry.namePosition = position + zip::kCentralHeaderSize;
     const bool named = entry.fileNameLength <= zip::kMaxNameLength;
     // Quick Repair jumps over the names it reads only; Advance Repair over any.
     nameSkip_ = named || mode_ == RepairMode::Advance ? entry.fileNameLength : 0;
     // Quick Repair matches names as it goes; Advance Repair needs the name of
     // a record only when no entry stands where the record says.
     if (!named || mode_ == RepairMode::Advance) return;
-    ReadCentralName(record);
+    MatchName(entry, NamedHeader(entry));
     Lookback(position);
 }
 
@@ -341,23 +354,24 @@ void RecoveryScan::PlaceOnItsDisk(std::uint32_t disk, CentralRecord& record) {
     // An entry starting on a missing part is nowhere in the bytes at hand.
     if (!start) {
         record.missingDisk = disk;
-        record.header.localHeaderOffset = kOnMissingPart;
+        record.localHeaderOffset = kOnMissingPart;
         record.wideOffset = true;
         return;
     }
     if (*start == 0) return;
     // Offsets past the first part are positions of the joined bytes, whole
     // as a Zip64 offset is.
-    record.header.localHeaderOffset = SaturatingAdd(*start, record.header.localHeaderOffset);
+    record.localHeaderOffset = SaturatingAdd(*start, record.localHeaderOffset);
     record.wideOffset = true;
 }
 
-void RecoveryScan::ReadCentralName(CentralRecord& record) {
-    CFileHeader& entry = record.header;
-    if (record.nameRead || entry.fileNameLength > zip::kMaxNameLength) return;
-    record.nameRead = true;
-    TakeName(entry, DecodeName(record.namePosition, entry.fileNameLength, entry.extraFieldLength,
-                               entry.flag));
+CFileHeader RecoveryScan::NamedHeader(const CentralRecord& record) {
+    CFileHeader header = record.Header();
+    if (record.fileNameLength <= zip::kMaxNameLength) {
+        TakeName(header, DecodeName(record.namePosition, record.fileNameLength,
+                                    record.extraFieldLength, record.flag));
+    }
+    return header;
 }
 
 void RecoveryScan::ApplyLocalZip64(std::uint64_t position, CFileHeader& entry) {
@@ -424,15 +438,14 @@ void RecoveryScan::ResolveStreamedSizes(std::uint64_t headerPosition, CFileHeade
     }
 }
 
-void RecoveryScan::MatchName(CFileHeader& entry) {
-    // Names pair up by rank among the central records whose names were read.
-    while (nextCentralRecord_ < centralRecords_.size() &&
-           centralRecords_[nextCentralRecord_].header.fileNameLength > zip::kMaxNameLength) {
-        ++nextCentralRecord_;
+void RecoveryScan::MatchName(const CentralRecord& record, CFileHeader named) {
+    // Names pair up by rank among the entries whose names were read.
+    while (nextNamedEntry_ < table_.size() &&
+           table_[nextNamedEntry_].fileNameLength > zip::kMaxNameLength) {
+        ++nextNamedEntry_;
     }
-    if (nextCentralRecord_ >= centralRecords_.size()) return;
-    const CentralRecord& record = centralRecords_[nextCentralRecord_++];
-    const CFileHeader& named = record.header;
+    if (nextNamedEntry_ >= table_.size()) return;
+    CFileHeader& entry = table_[nextNamedEntry_++];
     const std::uint64_t position =
         record.wideOffset ? entry.localHeaderOffset : entry.localHeaderOffset & 0xFFFFFFFF;
     // A record cut by the end of the file holds only the start of its name.
@@ -440,8 +453,8 @@ void RecoveryScan::MatchName(CFileHeader& entry) {
     if (nameWhole && named.localHeaderOffset == position &&
         named.compressedSize == entry.compressedSize &&
         named.fileNameLength == entry.fileNameLength && named.fileName != entry.fileName) {
-        entry.fileName = named.fileName;
-        entry.legacyName = named.legacyName;
+        entry.fileName = std::move(named.fileName);
+        entry.legacyName = std::move(named.legacyName);
     }
 }
 

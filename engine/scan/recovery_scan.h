@@ -59,8 +59,13 @@ class RecoveryScan {
     void RunQuick();
     void RunAdvance();
 
+    // How many entries the end record counts, when the caller found one
+    // before the scan (ScanFindings' structure): the table and the central
+    // records are made room for at once, since a table grown by doubling
+    // holds up to twice its entries while it moves.
+    std::size_t ExpectedEntries() const;
     ChainWalk WalkLocalChain();
-    void ReplayWithNameMatching(ChainWalk& chain);
+    void ReplayReports(const ChainWalk& chain);
     void CentralNameScan();
     void LocalOffsetScan();
     void CentralOffsetScan();
@@ -79,7 +84,8 @@ class RecoveryScan {
     static void TakeName(CFileHeader& entry, DecodedName name);
     void LocalOffsetRead(std::uint64_t position);
     void CentralRecordRead(std::uint64_t position);
-    void ReadCentralName(CentralRecord& record);
+    // The entry the record describes, with its name read.
+    CFileHeader NamedHeader(const CentralRecord& record);
     // A spanned set's record counts its offset from the start of the part the
     // entry starts on: the offset becomes one in the joined parts.
     void PlaceOnItsDisk(std::uint32_t disk, CentralRecord& record);
@@ -89,7 +95,9 @@ class RecoveryScan {
     zip::CentralSizes CentralSizesOf(std::uint64_t position,
                                      std::span<const std::uint8_t, zip::kCentralHeaderSize> header);
     void ResolveStreamedSizes(std::uint64_t headerPosition, CFileHeader& entry);
-    void MatchName(CFileHeader& entry);
+    // Quick: the entry the record's name pairs with takes that name when the
+    // two agree on everything else; named is the record's NamedHeader.
+    void MatchName(const CentralRecord& record, CFileHeader named);
 
     // The next local header signature at or after position_ whose 30 fixed
     // bytes lie inside the file; the file's length when there is none. A
@@ -116,7 +124,7 @@ class RecoveryScan {
     std::uint64_t dataSkip_ = 0;
     std::uint64_t nextReport_ = 0;
     std::vector<CentralRecord> centralRecords_;
-    std::size_t nextCentralRecord_ = 0;
+    std::size_t nextNamedEntry_ = 0;
     std::optional<std::uint64_t> cutHeader_;
 };
 
