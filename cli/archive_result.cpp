@@ -1,6 +1,5 @@
 #include "cli/archive_result.h"
 
-#include <algorithm>
 
 namespace kelvaro::cli {
 
@@ -36,9 +35,7 @@ ExitStatus ArchiveResult::Status(bool saving) const {
     }
     if (!saveError.empty()) return ExitStatus::NotVerified;
     if (!saved || entries.empty()) return ExitStatus::ArchiveFailed;
-    const bool allVerified =
-        std::all_of(entries.begin(), entries.end(),
-                    [](const SavedEntry& entry) { return entry.IsVerified(); });
+    const bool allVerified = entries.Verified() == entries.size();
     return allVerified && unreadable.empty() ? ExitStatus::Success : ExitStatus::NotVerified;
 }
 

@@ -1,6 +1,5 @@
 #include "cli/archive_summary.h"
 
-#include <algorithm>
 #include <map>
 #include <string>
 
@@ -20,7 +19,11 @@ std::string EntriesText(std::size_t count) {
 void WriteSaveSummary(std::ostream& out, const ArchiveResult& result) {
     // Ordered by the outcome's value, so the counts always come in one order.
     std::map<ExtractionOutcome::Kind, std::size_t> counts;
-    for (const auto& entry : result.entries) ++counts[entry.kind];
+    for (const auto& entry : result.entries) {
+        if (!entry.IsVerified()) ++counts[entry.kind];
+    }
+    if (const std::size_t verified = result.entries.Verified(); verified > 0)
+        counts[ExtractionOutcome::Kind::Verified] = verified;
     if (!result.saveError.empty()) {
         out << EscapeControls(result.path.native())
             << ": not saved: " << EscapeControls(result.saveError) << '\n';
@@ -28,11 +31,8 @@ void WriteSaveSummary(std::ostream& out, const ArchiveResult& result) {
     }
     out << EscapeControls(result.path.native()) << ": " << EntriesText(result.entries.size());
     if (result.intoRepairedArchive) {
-        const auto kept = std::count_if(result.entries.begin(), result.entries.end(),
-                                        [](const SavedEntry& entry) {
-                                            return entry.inRepairedArchive;
-                                        });
-        out << ", " << kept << " in " << EscapeControls(result.repairedArchive.native());
+        out << ", " << result.entries.InRepairedArchive() << " in "
+            << EscapeControls(result.repairedArchive.native());
     } else {
         out << (result.folder.empty() ? " tested"
                                       : " saved into " + EscapeControls(result.folder.native()));

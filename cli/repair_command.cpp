@@ -78,6 +78,8 @@ void PrepareRun(const CliOptions& options, Run& run) {
         ArchiveResult& result = run.results[i];
         result.path = options.archives[i];
         result.intoRepairedArchive = options.repairedArchive;
+        // Only a report lists the verified entries one by one.
+        result.entries.KeepVerified(options.report.has_value());
         const ArchiveCheck check = Check(result.path);
         result.problem = check.problem;
         if (!check.problem.empty())

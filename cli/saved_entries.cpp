@@ -21,8 +21,18 @@ std::string NamedOutput(const std::filesystem::path& folder, std::string_view na
 
 }  // namespace
 
+void SavedEntries::Reserve(std::size_t count) {
+    if (keepVerified_) entries_.reserve(count);
+}
+
 void SavedEntries::Add(std::size_t index, const CFileHeader& header,
                        const ExtractionOutcome& outcome, const std::filesystem::path& folder) {
+    ++added_;
+    if (outcome.inRepairedArchive) ++inRepairedArchive_;
+    if (outcome.IsVerified()) {
+        ++verified_;
+        if (!keepVerified_) return;
+    }
     SavedEntry& entry = entries_.emplace_back();
     entry.index = index;
     entry.compressedSize = header.compressedSize;

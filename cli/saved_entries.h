@@ -39,18 +39,27 @@ struct SavedEntry {
     bool IsVerified() const noexcept { return kind == ExtractionOutcome::Kind::Verified; }
 };
 
-// The entries of one archive's save in their order, their names and output
-// paths in one shared text.
+// The entries of one archive's save in their order, their names in one shared
+// text. A verified entry is only counted unless verified ones are kept: the
+// summary names the others alone, and only a report lists every entry.
 class SavedEntries {
   public:
+    void KeepVerified(bool keep) noexcept { keepVerified_ = keep; }
     // folder: where the archive's entries go; output paths beneath it keep
     // only what comes after it.
     void Add(std::size_t index, const CFileHeader& header, const ExtractionOutcome& outcome,
              const std::filesystem::path& folder);
-    void Reserve(std::size_t count) { entries_.reserve(count); }
+    // Room for count entries, when every one is to be kept.
+    void Reserve(std::size_t count);
 
-    std::size_t size() const noexcept { return entries_.size(); }
-    bool empty() const noexcept { return entries_.empty(); }
+    // The entries saved, kept or only counted.
+    std::size_t size() const noexcept { return added_; }
+    bool empty() const noexcept { return added_ == 0; }
+    std::size_t Verified() const noexcept { return verified_; }
+    std::size_t InRepairedArchive() const noexcept { return inRepairedArchive_; }
+
+    // The entries kept, in their order: every one not verified, and the
+    // verified ones when they are kept.
     auto begin() const noexcept { return entries_.begin(); }
     auto end() const noexcept { return entries_.end(); }
 
@@ -59,9 +68,12 @@ class SavedEntries {
     ExtractionOutcome Outcome(const SavedEntry& entry, const std::filesystem::path& folder) const;
 
   private:
-
     std::vector<SavedEntry> entries_;
     std::string texts_;
+    bool keepVerified_ = true;
+    std::size_t added_ = 0;
+    std::size_t verified_ = 0;
+    std::size_t inRepairedArchive_ = 0;
 };
 
 }  // namespace kelvaro::cli

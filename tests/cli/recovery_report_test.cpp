@@ -254,6 +254,16 @@ TEST(TarnwickCliReport, SummarisesReportsAndExitsByWhatBecameOfEachEntry) {
         } else {
             EXPECT_EQ(result.err, "tarnwick-cli: cannot read " + archive.native() + c.summary);
         }
+        // Without a report the verified entries are only counted: the summary
+        // and the status stay the same.
+        if (c.input == Input::Bytes) {
+            const fs::path plainOut = install.Dir() / "plain";
+            const auto plain = RunCli({"--dest", plainOut, archive}, 30);
+            EXPECT_EQ(plain.status, c.status) << plain.err;
+            if (!c.summary.empty()) {
+                EXPECT_EQ(plain.err, archive.native() + SavedInto(plainOut, c.summary));
+            }
+        }
 
         const json report = ReadReport(reportPath);
         ASSERT_EQ(report["archives"].size(), 1u);
