@@ -9,6 +9,7 @@
 #include "engine/decoders/line_end_search.h"
 #include "engine/extraction/zip_archive.h"
 #include "engine/records/zip_format.h"
+#include "engine/scan/descriptor_index.h"
 #include "engine/scan/scan_reader.h"
 #include "engine/scan/transfer_marks.h"
 #include "engine/storage/corrected_copy.h"
@@ -133,22 +134,18 @@ std::uint64_t ClaimedEnd(const CCentralDir& dir, ScanReader& reader) {
 std::optional<std::uint64_t> DataEndBeforeDescriptor(ScanReader& reader, const CFileHeader& entry,
                                                      std::uint64_t start, std::uint64_t end) {
     for (const bool wide : {false, true}) {
+        const std::uint64_t fields = DescriptorFieldsSize(wide);
         for (const bool withSignature : {true, false}) {
-            const std::size_t signature = withSignature ? zip::kDescriptorSignature.size() : 0;
-            const std::size_t size = signature + 4 + (wide ? 16 : 8);
+            const std::uint64_t size = fields + (withSignature ? sizeof(zip::Signature) : 0);
             if (end - start < size) continue;
-            const auto bytes = reader.View(end - size, size);
-            if (bytes.size() < size ||
-                (withSignature && !zip::Matches(bytes.data(), zip::kDescriptorSignature))) {
+            if (withSignature &&
+                !zip::Matches(reader.View(end - size, sizeof(zip::Signature)).data(),
+                              zip::kDescriptorSignature)) {
                 continue;
             }
-            const std::uint8_t* fields = bytes.data() + signature;
-            const std::uint64_t compressed =
-                wide ? zip::Read64(fields + 4) : zip::Read32(fields + 4);
-            const std::uint64_t uncompressed =
-                wide ? zip::Read64(fields + 12) : zip::Read32(fields + 8);
-            if (zip::Read32(fields) == entry.crc32 && compressed == entry.compressedSize &&
-                uncompressed == entry.uncompressedSize) {
+            const DataDescriptor found = ReadDescriptorFields(reader, end - fields, wide);
+            if (found.crc32 == entry.crc32 && found.compressedSize == entry.compressedSize &&
+                found.uncompressedSize == entry.uncompressedSize) {
                 return end - size;
             }
         }
@@ -163,11 +160,7 @@ std::optional<std::uint64_t> DataEndBeforeDescriptor(ScanReader& reader, const C
 bool RunsToARecord(ScanReader& reader, const CFileHeader& entry, std::uint64_t start) {
     if (entry.flag & zip::kFlagDataDescriptor) return false;
     const std::uint64_t end = zip::SaturatingAdd(start, entry.compressedSize);
-    if (end == reader.Length()) return true;
-    const auto bytes = reader.View(end, zip::kLocalHeaderSignature.size());
-    return bytes.size() == zip::kLocalHeaderSignature.size() &&
-           (zip::Matches(bytes.data(), zip::kLocalHeaderSignature) ||
-            zip::Matches(bytes.data(), zip::kCentralHeaderSignature));
+    return end == reader.Length() || reader.HeaderAt(end);
 }
 
 }  // namespace
@@ -272,8 +265,7 @@ bool CZipArchive::RestoreLostLineEndsOnce() {
         if (!start || *start >= length) continue;
         // The data runs up to the next header, or to the data descriptor
         // before it; shorter than its size, it may have lost that many CRs.
-        const std::uint64_t local = reader.Find(*start, length, zip::kLocalHeaderSignature);
-        const std::uint64_t next = reader.Find(*start, local, zip::kCentralHeaderSignature);
+        const std::uint64_t next = reader.FindHeader(*start);
         const auto end = entry.flag & zip::kFlagDataDescriptor
                              ? DataEndBeforeDescriptor(reader, entry, *start, next)
                              : next;

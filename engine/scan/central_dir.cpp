@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/records/zip_exception.h"
+#include "engine/scan/descriptor_index.h"
 #include "engine/scan/end_record.h"
 #include "engine/scan/recovery_scan.h"
 #include "engine/scan/repair_state.h"
@@ -84,16 +85,13 @@ std::uint64_t CCentralDir::StoredLengthUpToNextHeader(std::uint64_t dataStart, b
     ScanReader reader(storage_.File(), storage_.Path());
     const std::uint64_t length = reader.Length();
     if (dataStart >= length) return 0;
-    const std::uint64_t local = reader.Find(dataStart, length, zip::kLocalHeaderSignature);
-    const std::uint64_t next = reader.Find(dataStart, local, zip::kCentralHeaderSignature);
+    const std::uint64_t next = reader.FindHeader(dataStart);
     const std::uint64_t stored = next - dataStart;
     // The bytes before the header may be this entry's descriptor without its
     // signature: CRC-32, then the compressed size of the data before it.
-    const std::uint64_t fields = zip64 ? 20 : 12;
+    const std::uint64_t fields = DescriptorFieldsSize(zip64);
     if (next == length || stored < fields) return stored;
-    const auto descriptor = reader.View(next - fields, static_cast<std::size_t>(fields));
-    const std::uint64_t size =
-        zip64 ? zip::Read64(descriptor.data() + 4) : zip::Read32(descriptor.data() + 4);
+    const std::uint64_t size = ReadDescriptorFields(reader, next - fields, zip64).compressedSize;
     return size == stored - fields ? stored - fields : stored;
 }
 

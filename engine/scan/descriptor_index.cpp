@@ -49,18 +49,13 @@ std::optional<std::uint64_t> DescriptorIndex::Lookup(const ByDataStart& index,
     return match->second;
 }
 
-namespace {
-
-// The CRC-32, then the two sizes.
-std::uint64_t FieldsSize(bool wide) {
+std::uint64_t DescriptorFieldsSize(bool wide) {
     return wide ? 20 : 12;
 }
 
-}  // namespace
-
-DataDescriptor DescriptorIndex::ReadFields(ScanReader& reader, std::uint64_t at, bool wide) {
+DataDescriptor ReadDescriptorFields(ScanReader& reader, std::uint64_t at, bool wide) {
     std::array<std::uint8_t, 20> fields{};
-    const auto bytes = reader.View(at, static_cast<std::size_t>(FieldsSize(wide)));
+    const auto bytes = reader.View(at, static_cast<std::size_t>(DescriptorFieldsSize(wide)));
     std::copy(bytes.begin(), bytes.end(), fields.begin());
     const std::uint8_t* sizes = fields.data() + 4;
     if (wide) return {zip::Read32(fields.data()), zip::Read64(sizes), zip::Read64(sizes + 8), true};
@@ -70,25 +65,19 @@ DataDescriptor DescriptorIndex::ReadFields(ScanReader& reader, std::uint64_t at,
 bool DescriptorIndex::Agrees(ScanReader& reader, const DataDescriptor& descriptor,
                              std::uint64_t end, bool stored) {
     if (stored && descriptor.compressedSize != descriptor.uncompressedSize) return false;
-    if (end == reader.Length()) return true;
-    const auto next = reader.View(end, sizeof(zip::Signature));
-    return next.size() == sizeof(zip::Signature) &&
-           (zip::Matches(next.data(), zip::kLocalHeaderSignature) ||
-            zip::Matches(next.data(), zip::kCentralHeaderSignature));
+    return end == reader.Length() || reader.HeaderAt(end);
 }
 
 std::optional<DataDescriptor> DescriptorIndex::FindUnsigned(ScanReader& reader,
                                                             std::uint64_t dataStart, bool zip64,
                                                             bool stored) {
-    const std::uint64_t length = reader.Length();
-    if (dataStart > length) return std::nullopt;
-    const std::uint64_t local = reader.Find(dataStart, length, zip::kLocalHeaderSignature);
+    if (dataStart > reader.Length()) return std::nullopt;
     // The last entry's descriptor ends the file.
-    const std::uint64_t next = reader.Find(dataStart, local, zip::kCentralHeaderSignature);
+    const std::uint64_t next = reader.FindHeader(dataStart);
     for (const bool wide : {zip64, !zip64}) {
-        const std::uint64_t fields = FieldsSize(wide);
+        const std::uint64_t fields = DescriptorFieldsSize(wide);
         if (next - dataStart < fields) continue;
-        const DataDescriptor descriptor = ReadFields(reader, next - fields, wide);
+        const DataDescriptor descriptor = ReadDescriptorFields(reader, next - fields, wide);
         if (descriptor.compressedSize == next - fields - dataStart &&
             Agrees(reader, descriptor, next, stored)) {
             return descriptor;
@@ -105,8 +94,8 @@ std::optional<DataDescriptor> DescriptorIndex::Find(ScanReader& reader, std::uin
         const auto position = Lookup(wide ? wide_ : narrow_, dataStart);
         if (!position) continue;
         const std::uint64_t at = *position + sizeof(zip::Signature);
-        const DataDescriptor descriptor = ReadFields(reader, at, wide);
-        if (Agrees(reader, descriptor, at + FieldsSize(wide), stored)) return descriptor;
+        const DataDescriptor descriptor = ReadDescriptorFields(reader, at, wide);
+        if (Agrees(reader, descriptor, at + DescriptorFieldsSize(wide), stored)) return descriptor;
         if (!fitting) fitting = descriptor;
     }
     if (const auto unsignedForm = FindUnsigned(reader, dataStart, zip64, stored)) {

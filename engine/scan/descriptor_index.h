@@ -18,6 +18,11 @@ struct DataDescriptor {
     bool operator==(const DataDescriptor&) const = default;
 };
 
+// The CRC-32 and the two sizes of a data descriptor, after any signature.
+std::uint64_t DescriptorFieldsSize(bool wide);
+// The descriptor whose fields start at `at`.
+DataDescriptor ReadDescriptorFields(ScanReader& reader, std::uint64_t at, bool wide);
+
 // Finds the data descriptor of a streamed entry. Writers use four forms: with
 // or without the signature, with 4- or 8-byte sizes (8 for Zip64 entries, and
 // for some writers for every entry). A form is read where its compressed size
@@ -43,8 +48,6 @@ private:
 
     void Build(ScanReader& reader);
     static std::optional<std::uint64_t> Lookup(const ByDataStart& index, std::uint64_t dataStart);
-    // The descriptor whose fields (CRC-32 and sizes, after any signature) start at `at`.
-    static DataDescriptor ReadFields(ScanReader& reader, std::uint64_t at, bool wide);
     static bool Agrees(ScanReader& reader, const DataDescriptor& descriptor, std::uint64_t end,
                        bool stored);
     static std::optional<DataDescriptor> FindUnsigned(ScanReader& reader, std::uint64_t dataStart,

@@ -92,4 +92,16 @@ std::uint64_t ScanReader::Find(std::uint64_t from, std::uint64_t limit,
     return limit;
 }
 
+std::uint64_t ScanReader::FindHeader(std::uint64_t from) {
+    const std::uint64_t local = Find(from, length_, zip::kLocalHeaderSignature);
+    return Find(from, local, zip::kCentralHeaderSignature);
+}
+
+bool ScanReader::HeaderAt(std::uint64_t position) {
+    const auto bytes = View(position, sizeof(zip::Signature));
+    return bytes.size() == sizeof(zip::Signature) &&
+           (zip::Matches(bytes.data(), zip::kLocalHeaderSignature) ||
+            zip::Matches(bytes.data(), zip::kCentralHeaderSignature));
+}
+
 }  // namespace kelvaro

@@ -46,6 +46,10 @@ public:
     // The first position p in [from, limit) whose four bytes lie inside the
     // file and equal the signature; limit when there is none.
     std::uint64_t Find(std::uint64_t from, std::uint64_t limit, const zip::Signature& signature);
+    // The first local or central header at or after from; Length() when none.
+    std::uint64_t FindHeader(std::uint64_t from);
+    // Whether a local or central header starts at position.
+    bool HeaderAt(std::uint64_t position);
 
 private:
     // At least minimum bytes at position (fewer only at the end of the file),
