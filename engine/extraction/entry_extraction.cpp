@@ -357,6 +357,7 @@ void CZipArchive::StartDecoding(bool fast) {
     info_.readError.reset();
     info_.pending = {};
     info_.crc32 = 0;
+    info_.inputCrc32 = 0;
     info_.compressedConsumed = 0;
     info_.compressedLeft = info_.extent.compressed;
     // A compressed stream ends where its format says it does, whatever the
@@ -442,6 +443,10 @@ std::size_t CZipArchive::ReadEntryData(std::uint8_t* buffer, std::size_t size) {
             // The archive ends inside the data: the decoder still gives what it
             // holds of the bytes read, so it goes on without more input.
             if (copyTo_) copyTo_->WriteData({info_.input.Data(), got});
+            if (info_.inputCrc) {
+                info_.inputCrc32 = static_cast<std::uint32_t>(
+                    crc32_z(info_.inputCrc32, info_.input.Data(), got));
+            }
             info_.dataCut = got < request;
             info_.compressedLeft = info_.dataCut ? 0 : info_.compressedLeft - request;
             info_.pending = {info_.input.Data(), got};

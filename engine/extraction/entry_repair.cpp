@@ -386,6 +386,11 @@ EntryCheck CZipArchive::CheckEntry(std::size_t index, std::size_t bufferSize) {
     if (!centralDir_.IsValidIndex(index) || bufferSize == 0) return check;
     const CFileHeader entry = centralDir_[index];
     OutputSink nowhere;
+    info_.inputCrc = true;
+    const struct StopInputCrc {
+        CZipInternalInfo& info;
+        ~StopInputCrc() { info.inputCrc = false; }
+    } stopInputCrc{info_};
     try {
         OpenEntry(index);
         try {
@@ -394,6 +399,7 @@ EntryCheck CZipArchive::CheckEntry(std::size_t index, std::size_t bufferSize) {
             // A data descriptor that disagrees: the outcome is recorded already.
         }
         check.dataRead = info_.extent.compressed - info_.compressedLeft;
+        check.dataCrc32 = info_.inputCrc32;
     } catch (const CZipException&) {
         AbandonEntry();
     } catch (const platform::FileError& error) {
@@ -406,24 +412,27 @@ EntryCheck CZipArchive::CheckEntry(std::size_t index, std::size_t bufferSize) {
     return check;
 }
 
-bool CZipArchive::CopyData(RepairedArchive& archive, std::uint64_t length,
-                           std::size_t bufferSize) {
+std::optional<std::uint32_t> CZipArchive::CopyData(RepairedArchive& archive,
+                                                   std::uint64_t length,
+                                                   std::size_t bufferSize) {
     FileRangeSource source(storage_.File(), info_.extent.dataStart, length);
     const OutputSink room(nullptr, archive.File());
     CAutoBuffer& buffer = outputBuffer_;
     buffer.Allocate(bufferSize);
     std::uint64_t copied = 0;
+    std::uint32_t crc32 = 0;
     while (copied < length) {
         const auto want =
             static_cast<std::size_t>(std::min<std::uint64_t>(bufferSize, length - copied));
         const std::size_t got = source.ReadAt(copied, buffer.Data(), want);
         KeepWithinLimits(room, got);
         archive.WriteData({buffer.Data(), got});
+        crc32 = static_cast<std::uint32_t>(crc32_z(crc32, buffer.Data(), got));
         copied += got;
-        if (got < want) return false;
+        if (got < want) return std::nullopt;
         if (copied < length) StopIfAsked();
     }
-    return true;
+    return crc32;
 }
 
 void CZipArchive::CopyUnchecked(RepairedArchive& archive, RepairedEntryHeader header,
@@ -455,7 +464,7 @@ bool CZipArchive::CopyVerified(const EntryCheck& checked, RepairedArchive& archi
     const std::uint64_t length = std::min(checked.dataRead, info_.extent.compressed);
     try {
         archive.BeginEntry(header);
-        if (!CopyData(archive, length, bufferSize)) {
+        if (CopyData(archive, length, bufferSize) != checked.dataCrc32) {
             archive.DropEntry();
             return false;
         }

@@ -50,6 +50,10 @@ struct CZipInternalInfo {
     std::optional<platform::FileError> readError;
     std::uint64_t compressedConsumed = 0;
     std::uint64_t compressedLeft = 0;
+    // With inputCrc on, the CRC-32 of the compressed bytes read since the
+    // data last started (inputCrc32).
+    bool inputCrc = false;
+    std::uint32_t inputCrc32 = 0;
     std::uint64_t uncompressedLeft = 0;
 };
 
@@ -60,6 +64,9 @@ struct EntryCheck {
     ExtractionOutcome outcome;
     // The bytes of its data the check read: the stream may end before them.
     std::uint64_t dataRead = 0;
+    // Their CRC-32: a copy that reads other bytes, as a failing medium may
+    // return without an error, has not copied what was checked.
+    std::uint32_t dataCrc32 = 0;
 };
 
 // The one way into the archive engine: open an archive (its entry table is
@@ -351,14 +358,15 @@ private:
     void CopyUnchecked(RepairedArchive& archive, RepairedEntryHeader header,
                        std::size_t bufferSize);
     // Copies a verified entry as its check read it; false, with nothing
-    // kept, when its data can no longer be read as the check read it.
+    // kept, when its data can no longer be read, or reads other bytes than
+    // the check read (their CRC-32 differs).
     bool CopyVerified(const EntryCheck& checked, RepairedArchive& archive,
                       const RepairedEntryHeader& header, std::size_t bufferSize);
     // Copies the first length bytes of the open entry's data, as they are,
-    // after the local header begun in archive. False when the archive ends
-    // inside them. Raises EntryEndsEarly when the run stops (between
-    // blocks) or the destination keeps its reserve.
-    bool CopyData(RepairedArchive& archive, std::uint64_t length, std::size_t bufferSize);
+    // after the local header begun in archive, and returns their CRC-32.
+    // Nothing when the archive ends inside them. Raises EntryEndsEarly when
+    // the run stops (between blocks) or the destination keeps its reserve.
+    std::optional<std::uint32_t> CopyData(RepairedArchive& archive, std::uint64_t length, std::size_t bufferSize);
     void StoreAnew(const CFileHeader& entry, RepairedArchive& archive,
                    RepairedEntryHeader header, std::size_t bufferSize);
     // The local header's name and extra fields of the open entry.

@@ -23,6 +23,8 @@ std::filesystem::path mountedAt;
 std::uint64_t diskSize = 0;
 bool noInodes = false;
 std::int64_t unreadableByte = -1;
+std::int64_t changedByte = -1;
+int changedReads = -1;
 bool ignoresCase = false;
 std::function<void()> beforeWrite;
 
@@ -32,6 +34,8 @@ void Heal() {
     diskSize = 0;
     noInodes = false;
     unreadableByte = -1;
+    changedByte = -1;
+    changedReads = -1;
     ignoresCase = false;
     beforeWrite = nullptr;
 }
@@ -95,7 +99,13 @@ ssize_t ReadAt(int fd, void* buffer, size_t count, off_t offset) {
         errno = EIO;
         return -1;
     }
-    return static_cast<ssize_t>(syscall(SYS_pread64, fd, buffer, count, offset));
+    const auto got = static_cast<ssize_t>(syscall(SYS_pread64, fd, buffer, count, offset));
+    if (changedByte >= offset && changedByte < offset + got && changedReads != 0) {
+        auto* byte = static_cast<unsigned char*>(buffer) + (changedByte - offset);
+        *byte = static_cast<unsigned char>(~*byte);
+        if (changedReads > 0) --changedReads;
+    }
+    return got;
 }
 
 // Whether the folder holds a name equal to name but for the case of ASCII letters.

@@ -22,6 +22,11 @@ extern std::uint64_t diskSize;
 extern bool noInodes;
 // The offset of a byte that positioned reads fail on with EIO; negative: none.
 extern std::int64_t unreadableByte;
+// The offset of a byte that positioned reads return inverted, without an
+// error, as a failing medium may return other bytes than it holds; negative:
+// none. changedReads: how many reads covering it do so (negative: all).
+extern std::int64_t changedByte;
+extern int changedReads;
 // Renaming without replacing sees names that differ only in the case of ASCII
 // letters as the same, as a destination that ignores case does.
 extern bool ignoresCase;

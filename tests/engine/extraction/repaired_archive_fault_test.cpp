@@ -67,5 +67,46 @@ TEST_F(RepairedArchiveFaults, AnUnreadableEntryIsLeftOutAndTheOthersStayWhole) {
     EXPECT_EQ(repaired.EntryCount(), 2U);
 }
 
+// The medium returns other bytes, without an error, when an entry checked
+// beforehand (on a copy of the archive, as a second thread does) is read
+// again to be copied: the entry is checked anew as it is copied, kept when
+// its bytes read true again and left out when they do not, never copied as
+// checked.
+TEST_F(RepairedArchiveFaults, DataThatReadsOtherwiseThanCheckedIsCheckedAgain) {
+    constexpr std::size_t kLength = 200000;
+    test::ZipWriter writer;
+    writer.Add("large.bin", test::RandomBytes(kLength, 4), 0);
+    CZipArchive archive;
+    archive.OpenArchive(dir_.Write("large.zip", writer.Build()), 0, 1, 0);
+    // Past the block that holds the local header, which is read on its own.
+    const std::uint64_t changed = writer.LastLayout().data[0] + kLength * 3 / 4;
+    struct Case {
+        int changedReads;
+        bool kept;
+    };
+    for (const Case change : {Case{1, true}, Case{-1, false}}) {
+        SCOPED_TRACE(change.changedReads);
+        CZipArchive checker;
+        checker.OpenCopyOf(archive);
+        const EntryCheck checked = checker.CheckEntry(0, 65535);
+        ASSERT_EQ(checked.outcome.kind, Kind::Verified);
+        const fs::path folder = out_ / std::to_string(change.changedReads);
+        fs::create_directories(folder);
+        RepairedArchive repaired(folder, "large.zip");
+        archive_.WriteRepairedEntry(0, repaired, 65535, false);
+        disk::changedByte = static_cast<std::int64_t>(changed);
+        disk::changedReads = change.changedReads;
+        archive.WriteRepairedEntry(0, repaired, 65535, false, &checked);
+        EXPECT_EQ(disk::changedReads, change.changedReads > 0 ? 0 : -1);
+        disk::Heal();
+        const ExtractionOutcome& outcome = archive.LastOutcome();
+        EXPECT_EQ(outcome.inRepairedArchive, change.kept);
+        EXPECT_EQ(outcome.kind, change.kept ? Kind::Verified : Kind::CrcMismatch);
+        const fs::path path = repaired.Finish({});
+        EXPECT_EQ(test::ZipCheckerFailures(path), "");
+        EXPECT_EQ(repaired.EntryCount(), change.kept ? 2U : 1U);
+    }
+}
+
 }  // namespace
 }  // namespace kelvaro
