@@ -12,16 +12,9 @@ RunAheadCheck::RunAheadCheck(CZipArchive& archive, std::vector<std::size_t> entr
     : archive_(archive),
       entries_(std::move(entries)),
       bufferSize_(bufferSize),
-      worth_(entries_.size()) {
-    CFileHeader entry;
-    bool any = false;
-    for (std::size_t position = 0; position < entries_.size(); ++position) {
-        archive_.GetEntryInfo(entries_[position], entry);
-        worth_[position] = WorthRunningAhead(entry, runAheadSize);
-        any = any || worth_[position];
-    }
-    next_ = NextWorth(0);
-    if (!any) return;
+      runAheadSize_(runAheadSize),
+      schedule_(entries_.size(), [this](std::size_t position) { return Describe(position); }) {
+    if (!AnyWorthRunningAhead(archive_, entries_, runAheadSize_)) return;
     copy_ = std::make_unique<CZipArchive>();
     copy_->OpenCopyOf(archive_);
     // Without a second descriptor every entry is checked as it is written.
@@ -42,47 +35,61 @@ RunAheadCheck::~RunAheadCheck() {
     {
         const std::lock_guard lock(mutex_);
         closing_ = true;
+        schedule_.Stop();
     }
-    changed_.notify_all();
+    room_.notify_all();
     if (ahead_.joinable()) ahead_.join();
 }
 
 std::optional<EntryCheck> RunAheadCheck::Take(std::size_t position) {
     if (!copy_ || position >= entries_.size()) return std::nullopt;
     std::unique_lock lock(mutex_);
-    writing_ = position;
-    changed_.notify_all();  // the window moved on
-    if (!worth_[position]) return std::nullopt;
+    schedule_.Allow(position + kWindow + 1);
+    WakeAheadIfWorth();
     for (;;) {
         if (const auto found = checked_.find(position); found != checked_.end()) {
             EntryCheck check = std::move(found->second);
             checked_.erase(found);
             return check;
         }
-        if (next_ <= position) {
-            next_ = NextWorth(position + 1);
+        if (schedule_.Next() <= position) {
+            // No thread began it: it is checked as it is written.
+            while (schedule_.Next() <= position) {
+                const auto begun = schedule_.Begin(RunAheadSchedule::Thread::Caller);
+                if (!begun) break;
+                schedule_.Finished(*begun);
+            }
+            // The entries after it may be checked while it is written.
+            WakeAheadIfWorth();
             return std::nullopt;
         }
         // The second thread checks it: a later entry is checked here meanwhile.
-        if (const auto later = Claim()) {
+        if (const auto later = BeginAhead(lock, archive_)) {
             Check(lock, archive_, *later);
             continue;
         }
-        changed_.wait(lock);
+        if (!checked_.contains(position)) checkedOne_.wait(lock);
     }
 }
 
-std::size_t RunAheadCheck::NextWorth(std::size_t from) const {
-    while (from < worth_.size() && !worth_[from]) ++from;
-    return from;
+RunAheadSchedule::Entry RunAheadCheck::Describe(std::size_t position) const {
+    CFileHeader entry;
+    archive_.GetEntryInfo(entries_[position], entry);
+    // Checks write nothing: no two of them touch the same output.
+    return {{}, WorthRunningAhead(entry, runAheadSize_), InBatch(entry, runAheadSize_)};
 }
 
-std::optional<std::size_t> RunAheadCheck::Claim() {
-    if (halted_ || closing_ || next_ >= entries_.size() || next_ > writing_ + kWindow)
-        return std::nullopt;
-    const std::size_t position = next_;
-    next_ = NextWorth(position + 1);
-    return position;
+std::optional<std::size_t> RunAheadCheck::BeginAhead(std::unique_lock<std::mutex>& lock,
+                                                     const CZipArchive& archive) {
+    if (!schedule_.MayBeginNext(lock, [&archive] { return archive.PassCheckPoint(); }))
+        schedule_.Stop();
+    return schedule_.Begin(RunAheadSchedule::Thread::Ahead);
+}
+
+void RunAheadCheck::WakeAheadIfWorth() {
+    const bool worth = schedule_.Next() + RunAheadSchedule::kSmallBatch / 2 <=
+                       schedule_.AllowedEnd() + RunAheadSchedule::kSmallBatch;
+    if (aheadIdle_ && worth) room_.notify_one();
 }
 
 void RunAheadCheck::Check(std::unique_lock<std::mutex>& lock, CZipArchive& archive,
@@ -95,19 +102,24 @@ void RunAheadCheck::Check(std::unique_lock<std::mutex>& lock, CZipArchive& archi
         // No memory for a decoder: the entry is checked again as it is written.
     }
     lock.lock();
-    if (check.outcome.kind == ExtractionOutcome::Kind::Stopped) halted_ = true;
+    // A check stopped midway: no further one begins.
+    if (check.outcome.kind == ExtractionOutcome::Kind::Stopped) schedule_.Stop();
     checked_.emplace(position, std::move(check));
-    changed_.notify_all();
+    schedule_.Finished(position);
+    checkedOne_.notify_one();
 }
 
 void RunAheadCheck::RunAhead() {
     std::unique_lock lock(mutex_);
-    while (!closing_) {
-        if (const auto position = Claim()) {
+    for (;;) {
+        if (const auto position = BeginAhead(lock, *copy_)) {
             Check(lock, *copy_, *position);
-        } else {
-            changed_.wait(lock);
+            continue;
         }
+        if (closing_) return;
+        aheadIdle_ = true;
+        room_.wait(lock);
+        aheadIdle_ = false;
     }
 }
 

@@ -31,10 +31,6 @@ bool MayRunAhead(const CFileHeader& entry) {
            !entry.sizesUnknown;
 }
 
-bool InBatch(const CFileHeader& entry, std::uint64_t runAheadSize) {
-    return MayRunAhead(entry) && entry.compressedSize < runAheadSize;
-}
-
 std::vector<std::size_t> EveryEntry(const CZipArchive& archive) {
     std::vector<std::size_t> entries(archive.EntryCount());
     std::iota(entries.begin(), entries.end(), std::size_t{0});
@@ -45,6 +41,22 @@ std::vector<std::size_t> EveryEntry(const CZipArchive& archive) {
 
 bool WorthRunningAhead(const CFileHeader& entry, std::uint64_t runAheadSize) {
     return MayRunAhead(entry) && entry.compressedSize >= runAheadSize;
+}
+
+bool InBatch(const CFileHeader& entry, std::uint64_t runAheadSize) {
+    return MayRunAhead(entry) && entry.compressedSize < runAheadSize;
+}
+
+bool AnyWorthRunningAhead(const CZipArchive& archive, const std::vector<std::size_t>& entries,
+                          std::uint64_t runAheadSize) {
+    CFileHeader entry;
+    std::size_t small = 0;
+    for (const std::size_t index : entries) {
+        archive.GetEntryInfo(index, entry);
+        if (WorthRunningAhead(entry, runAheadSize)) return true;
+        if (InBatch(entry, runAheadSize) && ++small >= RunAheadSchedule::kSmallBatch) return true;
+    }
+    return false;
 }
 
 RunAheadExtraction::RunAheadExtraction(CZipArchive& archive,
@@ -63,7 +75,7 @@ RunAheadExtraction::RunAheadExtraction(CZipArchive& archive,
       runAheadSize_(runAheadSize),
       entries_(std::move(entries)),
       schedule_(entries_.size(), [this](std::size_t position) { return Describe(position); }) {
-    if (!AnyWorthRunningAhead()) return;
+    if (!AnyWorthRunningAhead(archive_, entries_, runAheadSize_)) return;
     copy_ = std::make_unique<CZipArchive>();
     copy_->OpenCopyOf(archive_);
     // Without a second descriptor every entry is written here, as before.
@@ -127,7 +139,7 @@ std::vector<ExtractionOutcome> RunAheadExtraction::FinishBegun() {
 }
 
 void RunAheadExtraction::OfferAhead() {
-    if (!copy_ || aheadBusy_ || halted_) return;
+    if (!copy_ || aheadBusy_ || schedule_.Halted()) return;
     handedOver_ = schedule_.Begin(RunAheadSchedule::Thread::Ahead);
     if (!handedOver_) return;
     aheadBusy_ = true;
@@ -136,13 +148,7 @@ void RunAheadExtraction::OfferAhead() {
 
 bool RunAheadExtraction::MayBeginNext(std::unique_lock<std::mutex>& lock,
                                       const CZipArchive& archive) {
-    if (schedule_.Next() < schedule_.AllowedEnd()) return true;
-    if (halted_) return false;
-    lock.unlock();
-    const bool go = archive.PassCheckPoint();
-    lock.lock();
-    if (!go) halted_ = true;
-    return !halted_;
+    return schedule_.MayBeginNext(lock, [&archive] { return archive.PassCheckPoint(); });
 }
 
 void RunAheadExtraction::Run(std::unique_lock<std::mutex>& lock, CZipArchive& archive,
@@ -182,19 +188,6 @@ RunAheadSchedule::Entry RunAheadExtraction::Describe(std::size_t position) const
     const EntryOutputPath target = RelativeOutputPath(entry.fileName);
     return {target.leavesFolder ? std::filesystem::path() : target.relative,
             WorthRunningAhead(entry, runAheadSize_), InBatch(entry, runAheadSize_)};
-}
-
-// A large entry, or enough small ones to fill a batch: a few small entries
-// are written sooner than a thread is started.
-bool RunAheadExtraction::AnyWorthRunningAhead() const {
-    CFileHeader entry;
-    std::size_t small = 0;
-    for (const std::size_t index : entries_) {
-        archive_.GetEntryInfo(index, entry);
-        if (WorthRunningAhead(entry, runAheadSize_)) return true;
-        if (InBatch(entry, runAheadSize_) && ++small >= RunAheadSchedule::kSmallBatch) return true;
-    }
-    return false;
 }
 
 }  // namespace kelvaro

@@ -20,6 +20,14 @@ namespace kelvaro {
 // of data or more, of a method that decodes in little memory, with known
 // sizes and not encrypted, so that its memory and time are known.
 bool WorthRunningAhead(const CFileHeader& entry, std::uint64_t runAheadSize);
+// Whether the entry is small, and as sure in its memory and time as one
+// worth running ahead: worth handing over among others, in a batch.
+bool InBatch(const CFileHeader& entry, std::uint64_t runAheadSize);
+// Whether any of the entries, by their indices, is worth running ahead, or
+// enough small ones to fill a batch: a few small entries are done sooner
+// than a thread is started.
+bool AnyWorthRunningAhead(const CZipArchive& archive, const std::vector<std::size_t>& entries,
+                          std::uint64_t runAheadSize);
 
 // Writes the entries of an open archive in their order, as ExtractEntry would
 // one after the other, while a second thread writes the next large entry
@@ -66,14 +74,10 @@ public:
 private:
     // The schedule counts the entries to write by their position in entries_.
     RunAheadSchedule::Entry Describe(std::size_t position) const;
-    bool AnyWorthRunningAhead() const;
     // Hands the next entry to the second thread when it is idle and the
     // schedule lets it take one. Called with the lock held.
     void OfferAhead();
-    // Whether the next entry may begin, as far as a stop goes: one within the
-    // end allowed always may (ExtractEntry stops it between its blocks); one
-    // of a batch past it passes archive's check point first, with the lock
-    // released meanwhile, and after a stop none may.
+    // RunAheadSchedule::MayBeginNext with archive's check point.
     bool MayBeginNext(std::unique_lock<std::mutex>& lock, const CZipArchive& archive);
     // Writes the entry at position with archive and records its outcome.
     // Called with the lock held; releases it meanwhile.
@@ -93,7 +97,6 @@ private:
     std::map<std::size_t, ExtractionOutcome> ended_;  // by position, not returned yet
     std::size_t nextToReturn_ = 0;
     bool closing_ = false;
-    bool halted_ = false;  // a check point said stop
     std::optional<std::size_t> handedOver_;  // to the second thread, not taken yet
     bool aheadBusy_ = false;
     std::unique_ptr<CZipArchive> copy_;  // the second thread's

@@ -66,6 +66,17 @@ std::optional<std::size_t> RunAheadSchedule::Begin(Thread thread) {
     return next_++;
 }
 
+bool RunAheadSchedule::MayBeginNext(std::unique_lock<std::mutex>& lock,
+                                    const std::function<bool()>& passCheckPoint) {
+    if (next_ < end_) return true;
+    if (halted_) return false;
+    lock.unlock();
+    const bool go = passCheckPoint();
+    lock.lock();
+    if (!go) halted_ = true;
+    return !halted_;
+}
+
 void RunAheadSchedule::Finished(std::size_t index) {
     std::erase_if(running_, [index](const Running& running) { return running.index == index; });
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -45,6 +46,15 @@ public:
     // caller allowed, past which only a batch of small entries begins.
     std::size_t Next() const noexcept { return next_; }
     std::size_t AllowedEnd() const noexcept { return end_; }
+    // Whether the next entry may begin, as far as a stop goes: one within the
+    // end allowed always may (the entry's own check points stop it between
+    // its blocks); one of a batch past it, which may be small and then has
+    // no block to stop between, passes passCheckPoint first, with the
+    // owner's lock released meanwhile, and once that said stop none may.
+    bool MayBeginNext(std::unique_lock<std::mutex>& lock,
+                      const std::function<bool()>& passCheckPoint);
+    // A check point passed by MayBeginNext said stop.
+    bool Halted() const noexcept { return halted_; }
     // No entry begins after this.
     void Stop() noexcept { stopped_ = true; }
     bool AnyRunning() const noexcept { return !running_.empty(); }
@@ -63,6 +73,7 @@ private:
     std::size_t next_ = 0;
     std::size_t end_ = 0;
     bool stopped_ = false;
+    bool halted_ = false;
     std::optional<Entry> nextEntry_;  // of next_, once asked
     std::vector<Running> running_;
 };

@@ -7,13 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/extraction/repaired_archive.h"
+#include "engine/extraction/run_ahead_extraction.h"
 #include "engine/extraction/zip_archive.h"
 #include "engine/scan/repair_state.h"
 #include "tests/support/temp_dir.h"
@@ -30,7 +34,11 @@ constexpr std::size_t kBuffer = 65535;
 constexpr std::size_t kLarge = 100000;
 
 // Large stored and deflated entries, a small one between them, one damaged
-// in its deflate data, and one whose name an earlier entry has taken.
+// in its deflate data, and one whose name an earlier entry has taken; then
+// enough small ones for batches, stored and deflated, among them one that
+// does not match its CRC-32, one whose sizes follow its data (the second
+// thread does not take it, nor the entries after it before it is written)
+// and one whose name is taken.
 std::string Mixed() {
     test::ZipWriter writer;
     writer.Add("stored.bin", test::RandomBytes(kLarge, 1), 0)
@@ -39,6 +47,17 @@ std::string Mixed() {
         .Add("damaged.bin", test::RandomBytes(kLarge, 3))
         .Add("stored.bin", test::RandomBytes(kLarge, 4), 0)
         .Add("last.txt", std::string(kLarge, 'y'));
+    for (std::size_t i = 0; i < 80; ++i) {
+        const std::string text = "entry " + std::to_string(i) + std::string(i * 7, 'z');
+        test::Entry entry;
+        entry.name = "many/" + std::to_string(i) + ".txt";
+        entry.data = text;
+        if (i % 5 == 0) entry.method = 0;
+        if (i == 30) entry.compressed = test::RawDeflate("not " + text);
+        if (i == 46) entry.streamed = true;
+        if (i == 60) entry.name = "small.txt";
+        writer.Add(std::move(entry));
+    }
     std::string bytes = writer.Build();
     const std::uint64_t damage = writer.LastLayout().data[3] + kLarge / 2;
     for (std::uint64_t at = damage; at < damage + 16; ++at)
@@ -105,22 +124,26 @@ TEST_P(RunAheadCheckTest, CheckedBeforehandGivesTheSameArchiveAsCheckedWhileWrit
 
 TEST_P(RunAheadCheckTest, TwoThreadsCheckingAheadGiveTheSameArchive) {
     const Written plain = WrittenWhileChecked();
-    std::optional<RunAheadCheck> ahead;
-    const Written checked = Write("ahead", [&ahead](CZipArchive& archive, std::size_t i) {
-        if (i == 0) {
-            std::vector<std::size_t> entries(archive.EntryCount());
-            for (std::size_t e = 0; e < entries.size(); ++e) entries[e] = e;
-            // Every entry is worth checking ahead, the small one too.
-            ahead.emplace(archive, entries, kBuffer, 1);
-        }
-        std::optional<EntryCheck> check = ahead->Take(i);
-        // The second thread ends before the archive it checks.
-        if (i + 1 == archive.EntryCount()) ahead.reset();
-        return check;
-    });
-    EXPECT_EQ(checked.outcomes, plain.outcomes);
-    EXPECT_TRUE(checked.bytes == plain.bytes);
-    EXPECT_EQ(test::ZipCheckerFailures(checked.path), "");
+    // Every entry large, the small ones too; or the small ones in batches.
+    for (const std::uint64_t runAheadSize : {std::uint64_t{1}, RunAheadExtraction::kRunAheadSize}) {
+        SCOPED_TRACE(runAheadSize);
+        std::optional<RunAheadCheck> ahead;
+        const Written checked = Write(
+            "ahead" + std::to_string(runAheadSize), [&](CZipArchive& archive, std::size_t i) {
+                if (i == 0) {
+                    std::vector<std::size_t> entries(archive.EntryCount());
+                    for (std::size_t e = 0; e < entries.size(); ++e) entries[e] = e;
+                    ahead.emplace(archive, entries, kBuffer, runAheadSize);
+                }
+                std::optional<EntryCheck> check = ahead->Take(i);
+                // The second thread ends before the archive it checks.
+                if (i + 1 == archive.EntryCount()) ahead.reset();
+                return check;
+            });
+        EXPECT_EQ(checked.outcomes, plain.outcomes);
+        EXPECT_TRUE(checked.bytes == plain.bytes);
+        EXPECT_EQ(test::ZipCheckerFailures(checked.path), "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DamagedLeftOutOrIncluded, RunAheadCheckTest, ::testing::Bool());
@@ -150,6 +173,39 @@ TEST(RunAheadCheckStale, DataThatNoLongerReadsAsCheckedIsCheckedAgain) {
     const fs::path path = repaired.Finish({});
     EXPECT_EQ(test::ZipCheckerFailures(path), "");
     EXPECT_EQ(repaired.EntryCount(), 1U);
+}
+
+// Small entries have no block to stop between: the check point passed
+// before each entry of a batch past the window says stop from its fifth
+// call on, and no check begins after it.
+TEST(RunAheadCheckStop, AStopReachesTheSmallEntriesOfABatch) {
+    SetRepairMode(RepairMode::Quick);
+    test::TempDir dir;
+    test::ZipWriter writer;
+    for (int i = 0; i < 200; ++i) writer.Add("f" + std::to_string(i), "entry " + std::to_string(i));
+    CZipArchive archive;
+    archive.OpenArchive(dir.Write("in.zip", writer.Build()), 0, 1, 0);
+    std::atomic<int> calls{0};
+    archive.SetCheckPoint([&calls] { return ++calls < 5; });
+    std::vector<std::size_t> entries(archive.EntryCount());
+    for (std::size_t e = 0; e < entries.size(); ++e) entries[e] = e;
+    std::size_t checks = 0;
+    {
+        RunAheadCheck ahead(archive, entries, kBuffer, RunAheadExtraction::kRunAheadSize);
+        if (ahead.Take(0)) ++checks;
+        // The second thread runs on past the window, into a batch, until the stop.
+        for (int waited = 0; calls < 5 && waited < 20000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_GE(calls, 5);
+        for (std::size_t i = 1; i < entries.size(); ++i) {
+            const std::optional<EntryCheck> check = ahead.Take(i);
+            if (!check) continue;
+            ++checks;
+            EXPECT_EQ(check->outcome.kind, Kind::Verified) << i;
+        }
+    }
+    // Those in the window, and one for each check point that let it go on.
+    EXPECT_LE(checks, RunAheadCheck::kWindow + 1 + 4);
 }
 
 }  // namespace
