@@ -111,7 +111,7 @@ NameInArchive ChooseName(const CFileHeader& entry, std::span<const std::uint8_t>
     } else {
         name.bytes = entry.fileName;
     }
-    if (archive.FreeEntryName(name.bytes) != name.bytes) {
+    if (archive.HoldsEntryName(name.bytes)) {
         name.bytes = archive.FreeEntryName(entry.fileName);
         name.renamed = true;
     }
@@ -238,7 +238,12 @@ std::string CZipArchive::LocalHeaderTail() {
     const std::uint64_t end = info_.extent.dataStart;
     const std::uint64_t length = end > start ? std::min<std::uint64_t>(end - start, 0x20000) : 0;
     std::string tail(static_cast<std::size_t>(length), '\0');
-    tail.resize(storage_.File().ReadAt(start, tail.data(), tail.size()));
+    // Read through the storage's window, which holds it since the local
+    // header was read.
+    storage_.Seek(static_cast<std::int64_t>(start), CBigFile::Origin::Begin);
+    tail.resize(storage_.Read(tail.data(), tail.size(), false));
+    // The entry's data is read on from there.
+    storage_.Seek(static_cast<std::int64_t>(end), CBigFile::Origin::Begin);
     return tail;
 }
 
@@ -416,6 +421,12 @@ std::optional<std::uint32_t> CZipArchive::CopyData(RepairedArchive& archive,
                                                    std::uint64_t length,
                                                    std::size_t bufferSize) {
     FileRangeSource source(storage_.File(), info_.extent.dataStart, length);
+    // The data of a small entry most likely lies in the storage's window,
+    // which holds its local header: read from there, it costs no system
+    // call. Larger data is read straight into the buffer.
+    const bool fromWindow = length <= bufferSize;
+    if (fromWindow)
+        storage_.Seek(static_cast<std::int64_t>(info_.extent.dataStart), CBigFile::Origin::Begin);
     const OutputSink room(nullptr, archive.File());
     CAutoBuffer& buffer = outputBuffer_;
     buffer.Allocate(bufferSize);
@@ -424,7 +435,8 @@ std::optional<std::uint32_t> CZipArchive::CopyData(RepairedArchive& archive,
     while (copied < length) {
         const auto want =
             static_cast<std::size_t>(std::min<std::uint64_t>(bufferSize, length - copied));
-        const std::size_t got = source.ReadAt(copied, buffer.Data(), want);
+        const std::size_t got = fromWindow ? storage_.Read(buffer.Data(), want, false)
+                                           : source.ReadAt(copied, buffer.Data(), want);
         KeepWithinLimits(room, got);
         archive.WriteData({buffer.Data(), got});
         crc32 = static_cast<std::uint32_t>(crc32_z(crc32, buffer.Data(), got));

@@ -140,6 +140,7 @@ void RepairedArchive::BeginEntry(RepairedEntryHeader header) {
     begunAt_ = position_;
     if (begun_.mayNeedZip64) begun_.versionNeeded = std::max(begun_.versionNeeded, kZip64Version);
     std::string local;
+    local.reserve(zip::kLocalHeaderSize + begun_.name.size() + begun_.extra.size() + 20);
     PutSignature(local, zip::kLocalHeaderSignature);
     Put16(local, begun_.versionNeeded);
     Put16(local, begun_.flag);
@@ -218,8 +219,8 @@ bool RepairedArchive::EndEntry(std::uint32_t crc32, std::uint64_t compressedSize
     }
     // The entry is kept only once its bytes are in the file.
     Flush();
-    names_.insert(begun_.name);
-    entries_.push_back({std::move(begun_), begunAt_});
+    const Kept& kept = entries_.emplace_back(Kept{std::move(begun_), begunAt_});
+    names_.insert(kept.header.name);
     begun_ = {};
     return true;
 }

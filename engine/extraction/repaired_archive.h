@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -64,6 +66,8 @@ class RepairedArchive {
     // Where the archive is to be, and once finished, is.
     std::filesystem::path Path() const { return folder_.Path() / name_; }
     bool Finished() const noexcept { return finished_; }
+    // Whether an entry kept has the name, byte for byte.
+    bool HoldsEntryName(std::string_view name) const { return names_.contains(name); }
     // The name the entry gets: name, or the first free NumberedName of it
     // when an entry kept already has that name.
     std::string FreeEntryName(const std::string& name) const;
@@ -110,8 +114,9 @@ class RepairedArchive {
     std::string partialName_;
     platform::File file_;
     bool finished_ = false;
-    std::vector<Kept> entries_;
-    std::unordered_set<std::string> names_;
+    // A deque, whose elements stay where they are: names_ points into their names.
+    std::deque<Kept> entries_;
+    std::unordered_set<std::string_view> names_;
     RepairedEntryHeader begun_;
     std::uint64_t begunAt_ = 0;
     std::uint64_t dataStart_ = 0;
