@@ -1,6 +1,7 @@
 // Writing one entry of the open archive as a plain file: whatever part of its
 // data decodes is kept, and the CRC-32 of what was written says whether the
 // file can be trusted.
+#include <isa-l/crc.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -443,10 +444,8 @@ std::size_t CZipArchive::ReadEntryData(std::uint8_t* buffer, std::size_t size) {
             // The archive ends inside the data: the decoder still gives what it
             // holds of the bytes read, so it goes on without more input.
             if (copyTo_) copyTo_->WriteData({info_.input.Data(), got});
-            if (info_.inputCrc) {
-                info_.inputCrc32 = static_cast<std::uint32_t>(
-                    crc32_z(info_.inputCrc32, info_.input.Data(), got));
-            }
+            if (info_.inputCrc)
+                info_.inputCrc32 = crc32_gzip_refl(info_.inputCrc32, info_.input.Data(), got);
             info_.dataCut = got < request;
             info_.compressedLeft = info_.dataCut ? 0 : info_.compressedLeft - request;
             info_.pending = {info_.input.Data(), got};

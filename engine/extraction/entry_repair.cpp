@@ -2,6 +2,7 @@
 // entry keeps its compressed bytes, copied while they are decoded and checked
 // against its CRC-32, so that the copy costs one read of its data and no
 // compression.
+#include <isa-l/crc.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -255,16 +256,16 @@ void CZipArchive::WriteRepairedEntry(std::size_t index, RepairedArchive& archive
         outcome_.detail = "no such entry";
         return;
     }
-    const CFileHeader entry = centralDir_[index];
+    const CFileHeader& entry = centralDir_[index];
     if (entry.fileName.empty()) {
         Skip("the entry has no name");
         return;
     }
     // A name that leads outside the folder would do so wherever the repaired
     // archive is unpacked.
-    CFileHeader named;
-    GetEntryInfo(index, named);
-    if (RelativeOutputPath(named.fileName).leavesFolder) {
+    std::string named = entry.fileName;
+    std::replace(named.begin(), named.end(), '/', '\\');
+    if (LeavesFolder(named)) {
         Skip("the name leads outside the folder");
         return;
     }
@@ -439,7 +440,7 @@ std::optional<std::uint32_t> CZipArchive::CopyData(RepairedArchive& archive,
                                            : source.ReadAt(copied, buffer.Data(), want);
         KeepWithinLimits(room, got);
         archive.WriteData({buffer.Data(), got});
-        crc32 = static_cast<std::uint32_t>(crc32_z(crc32, buffer.Data(), got));
+        crc32 = crc32_gzip_refl(crc32, buffer.Data(), got);
         copied += got;
         if (got < want) return std::nullopt;
         if (copied < length) StopIfAsked();

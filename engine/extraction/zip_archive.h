@@ -64,8 +64,9 @@ struct EntryCheck {
     ExtractionOutcome outcome;
     // The bytes of its data the check read: the stream may end before them.
     std::uint64_t dataRead = 0;
-    // Their CRC-32: a copy that reads other bytes, as a failing medium may
-    // return without an error, has not copied what was checked.
+    // Their CRC-32 (ISA-L's, which costs little next to decoding): a copy
+    // that reads other bytes, as a failing medium may return without an
+    // error, has not copied what was checked.
     std::uint32_t dataCrc32 = 0;
 };
 

@@ -17,24 +17,43 @@ std::string WithoutControlBytes(std::string_view component) {
     return clean;
 }
 
-}  // namespace
-
-EntryOutputPath RelativeOutputPath(std::string_view name) {
+// The name without its drive part and leading separators.
+std::string_view WithoutRoot(std::string_view name) {
     if (name.size() >= 2 && IsDriveLetter(name[0]) && name[1] == ':') name.remove_prefix(2);
     while (!name.empty() && name.front() == '\\') name.remove_prefix(1);
+    return name;
+}
 
-    EntryOutputPath result;
+// Calls visit with each "\"-separated component of the name, empty ones too.
+template <typename Visit>
+void ForEachComponent(std::string_view name, Visit visit) {
     std::size_t start = 0;
     while (start <= name.size()) {
         const std::size_t end = std::min(name.find('\\', start), name.size());
-        const std::string_view component = name.substr(start, end - start);
+        visit(name.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+bool LeavesFolder(std::string_view name) {
+    bool leaves = false;
+    ForEachComponent(WithoutRoot(name),
+                     [&leaves](std::string_view component) { leaves |= component == ".."; });
+    return leaves;
+}
+
+EntryOutputPath RelativeOutputPath(std::string_view name) {
+    name = WithoutRoot(name);
+    EntryOutputPath result;
+    ForEachComponent(name, [&result](std::string_view component) {
         if (component == "..") {
             result.leavesFolder = true;
         } else if (!component.empty() && component != ".") {
             result.relative /= WithoutControlBytes(component);
         }
-        start = end + 1;
-    }
+    });
     // A name ending in a separator names a folder, which no file can replace.
     if (!name.empty() && name.back() == '\\' && !result.relative.empty()) result.relative /= "";
     return result;

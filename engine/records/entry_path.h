@@ -15,6 +15,9 @@ struct EntryOutputPath {
 // components vanish, control bytes become "_". Whatever the name holds, the
 // result never leads outside the folder.
 EntryOutputPath RelativeOutputPath(std::string_view name);
+// Whether RelativeOutputPath(name) leads outside the folder, told without
+// making the path.
+bool LeavesFolder(std::string_view name);
 
 // Whether a symbolic link in linkFolder (relative to the destination folder)
 // to target leads to a place inside the destination folder, however the links
