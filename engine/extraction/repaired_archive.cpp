@@ -66,7 +66,7 @@ RepairedArchive::~RepairedArchive() {
 
 std::string RepairedArchive::FreeEntryName(const std::string& name) const {
     std::string free = name;
-    for (std::uint64_t number = 2; names_.contains(free); ++number) {
+    for (std::uint64_t number = 2; names_.Contains(free); ++number) {
         // A folder's number goes before its trailing separator.
         const bool folder = !name.empty() && name.back() == '/';
         free = folder ? platform::NumberedName(name.substr(0, name.size() - 1), number) + "/"
@@ -220,7 +220,7 @@ bool RepairedArchive::EndEntry(std::uint32_t crc32, std::uint64_t compressedSize
     // The entry is kept only once its bytes are in the file.
     Flush();
     const Kept& kept = entries_.emplace_back(Kept{std::move(begun_), begunAt_});
-    names_.insert(kept.header.name);
+    names_.Insert(kept.header.name);
     begun_ = {};
     return true;
 }

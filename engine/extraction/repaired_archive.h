@@ -7,9 +7,9 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
+#include "engine/extraction/name_set.h"
 #include "platform/file.h"
 #include "platform/folder.h"
 
@@ -67,7 +67,7 @@ class RepairedArchive {
     std::filesystem::path Path() const { return folder_.Path() / name_; }
     bool Finished() const noexcept { return finished_; }
     // Whether an entry kept has the name, byte for byte.
-    bool HoldsEntryName(std::string_view name) const { return names_.contains(name); }
+    bool HoldsEntryName(std::string_view name) const { return names_.Contains(name); }
     // The name the entry gets: name, or the first free NumberedName of it
     // when an entry kept already has that name.
     std::string FreeEntryName(const std::string& name) const;
@@ -116,7 +116,7 @@ class RepairedArchive {
     bool finished_ = false;
     // A deque, whose elements stay where they are: names_ points into their names.
     std::deque<Kept> entries_;
-    std::unordered_set<std::string_view> names_;
+    NameSet names_;
     RepairedEntryHeader begun_;
     std::uint64_t begunAt_ = 0;
     std::uint64_t dataStart_ = 0;
