@@ -23,6 +23,9 @@ struct SalvageOptions {
     // The entry's uncompressed size when it is known; with it, the bytes
     // after a single damaged stretch land at their true offsets.
     std::optional<std::uint64_t> uncompressedSize;
+    // The entry's CRC-32, when known: with its size, it tells when damage
+    // was one flipped bit, which is then undone (see FindChangedBit).
+    std::optional<std::uint32_t> crc32 = std::nullopt;
     // The entry's CRC-32 or size said its data is damaged: a stream that
     // decodes cleanly is then looked at for where the damage lies.
     bool knownDamaged = false;
@@ -47,6 +50,11 @@ struct SalvageReport {
     std::uint64_t placeholders = 0;          // placeholder bytes written, in gaps and after them
     std::uint64_t bytesWritten = 0;
     std::vector<DamagedRange> damagedRanges;
+    // The damage was one flipped bit of the data, changed back: every byte
+    // written is the entry's, as its size and CRC-32 confirm. The damaged
+    // range is the byte that held it, with no byte lost; the bytes before
+    // its symbol count as before the damage, the rest as recovered after it.
+    bool bitCorrected = false;
 };
 
 // Decodes an entry's raw deflate (or Deflate64) data past any damage in it, and writes the

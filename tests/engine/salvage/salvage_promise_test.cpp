@@ -2,6 +2,7 @@
 // streams: every byte written that is not a placeholder is the original's
 // byte, and salvage keeps at least the sound start that zlib alone decodes.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -109,6 +110,7 @@ struct Tally {
     std::array<int, 3> broken{};
     std::array<int, 3> cases{};
     int worseThanPlain = 0;
+    int corrected = 0;  // one flipped bit found and undone
 };
 
 // Salvages each damaged stream of one encoder's streams and tallies the cases.
@@ -119,6 +121,7 @@ void SalvageDamagedStreams(test::Encoder encoder, Tally& tally) {
           test::CorpusContent::Binary}) {
         const Bytes original =
             test::MakeCorpusContent(content, kContentBytes, static_cast<std::uint32_t>(random()));
+        const auto crc = static_cast<std::uint32_t>(crc32_z(0, original.data(), original.size()));
         for (const int level : {1, 6, 9}) {
             const Bytes compressed = test::DeflateWith(encoder, original, level);
             for (int n = 0; n < kDamagesPerStream; ++n) {
@@ -136,13 +139,16 @@ void SalvageDamagedStreams(test::Encoder encoder, Tally& tally) {
                 MemorySource source(damaged);
                 CollectingSink sink;
                 const SalvageReport report = SalvageDeflate(
-                    source, {.uncompressedSize = original.size(), .knownDamaged = true}, sink);
+                    source,
+                    {.uncompressedSize = original.size(), .crc32 = crc, .knownDamaged = true},
+                    sink);
                 const auto kind = static_cast<std::size_t>(damage.kind);
                 ++tally.cases[kind];
                 // Nothing shows where the damage lies: the entry is written as
                 // it decodes and stays a CRC mismatch.
                 if (!report.damageFound) continue;
                 ++tally.salvaged;
+                if (report.bitCorrected) ++tally.corrected;
                 const Judged judged = Judge(sink.data, report, original);
                 const auto describe = [&] {
                     std::cout << test::EncoderName(encoder) << ", " << test::ContentName(content)
@@ -175,7 +181,8 @@ TEST(SalvagePromise, NoWrongByteOutsidePlaceholders) {
                                         test::Encoder::Gzip, test::Encoder::SevenZip}) {
         if (test::EncoderAvailable(encoder)) SalvageDamagedStreams(encoder, tally);
     }
-    std::cout << tally.salvaged << " salvaged, " << tally.worseThanPlain
+    std::cout << tally.salvaged << " salvaged (" << tally.corrected << " by undoing one bit), "
+              << tally.worseThanPlain
               << " with fewer right bytes than zlib alone's sound start (none wanted)";
     for (const test::DamageKind kind :
          {test::DamageKind::Zeros, test::DamageKind::RandomBytes, test::DamageKind::BitFlips}) {
@@ -207,7 +214,7 @@ TEST(SalvagePromise, NoWrongByteOutsidePlaceholders) {
     // no zeroed or erased stretch in it to tell where in the block, and in
     // 7-Zip's streams, whose short matches are no sign of damage. The level
     // reached is held here so that it only gets better.
-    constexpr int kWorseThanPlainReached = 92;
+    constexpr int kWorseThanPlainReached = 90;
     EXPECT_LE(tally.worseThanPlain, kWorseThanPlainReached);
 }
 
