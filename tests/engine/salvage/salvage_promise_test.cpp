@@ -200,9 +200,10 @@ TEST(SalvagePromise, NoWrongByteOutsidePlaceholders) {
     // A flipped bit that turns one literal into another of the same code
     // length, or one extra bit of a distance into another, leaves no trace in
     // the stream: several flips over a stretch may hide one such beside
-    // another that salvage finds. Only the CRC-32 knows. The goal is at most
-    // one case in a thousand over all kinds; the level reached (4 of 1,199,
-    // each such a flip) is held here so that it only gets better.
+    // another that salvage finds. Only the CRC-32 knows, and it undoes one
+    // flipped bit, not several. The goal is at most one case in a thousand
+    // over all kinds; the level reached (4 of 1,199, each four to eight flips
+    // with such a one among them) is held here so that it only gets better.
     constexpr int kBrokenReached = 4;
     EXPECT_LE(tally.broken[zeros] + tally.broken[overwritten] + tally.broken[flips],
               kBrokenReached);
