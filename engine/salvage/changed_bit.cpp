@@ -52,7 +52,7 @@ DecodedBefore DecodePrefix(CompressedSource& source, const DeflateVariant& varia
 // Whether the data decodes from beginBit on, after the bytes before, to
 // exactly check's bytes and ends there.
 bool DecodesTo(CompressedSource& source, const DeflateVariant& variant, std::uint64_t beginBit,
-               const DecodedBefore& before, const EntryCheck& check,
+               const DecodedBefore& before, const ExpectedOutput& check,
                std::vector<std::uint8_t>& chunk) {
     RawInflater inflater(source, beginBit, before.window, variant);
     std::uint64_t size = before.size;
@@ -85,7 +85,7 @@ struct StretchBlock {
 class ChangedBitSearch {
   public:
     ChangedBitSearch(CompressedSource& source, const DeflateVariant& variant,
-                     const EntryCheck& check, const ChangedBitLimits& limits)
+                     const ExpectedOutput& check, const ChangedBitLimits& limits)
         : source_(source),
           variant_(variant),
           check_(check),
@@ -120,7 +120,7 @@ class ChangedBitSearch {
 
     CompressedSource& source_;
     const DeflateVariant& variant_;
-    const EntryCheck& check_;
+    const ExpectedOutput& check_;
     const ChangedBitLimits& limits_;
     std::chrono::steady_clock::time_point deadline_;
     BitReader reader_;
@@ -368,7 +368,7 @@ std::size_t ChangedBitSource::ReadAt(std::uint64_t offset, std::uint8_t* buffer,
 }
 
 std::optional<ChangedBit> FindChangedBit(CompressedSource& source, const SalvagePlan& plan,
-                                         const DeflateVariant& variant, const EntryCheck& check,
+                                         const DeflateVariant& variant, const ExpectedOutput& check,
                                          const ChangedBitLimits& limits) {
     const auto damage = std::find_if(
         plan.pieces.begin(), plan.pieces.end(),

@@ -24,7 +24,7 @@ class ChangedBitSource final : public CompressedSource {
 };
 
 // What the entry's records say its data decodes to.
-struct EntryCheck {
+struct ExpectedOutput {
     std::uint32_t crc32 = 0;
     std::uint64_t size = 0;
 };
@@ -49,7 +49,7 @@ struct ChangedBit {
 // nearest the failure first, since a flipped bit mostly shows soon after it.
 // Nothing when no damage was placed, or no bit is found within limits.
 std::optional<ChangedBit> FindChangedBit(CompressedSource& source, const SalvagePlan& plan,
-                                         const DeflateVariant& variant, const EntryCheck& check,
+                                         const DeflateVariant& variant, const ExpectedOutput& check,
                                          const ChangedBitLimits& limits = {});
 
 }  // namespace kelvaro

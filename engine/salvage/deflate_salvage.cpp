@@ -233,9 +233,10 @@ class Salvager {
 SalvageReport WriteSalvaged(CompressedSource& source, const SalvagePlan& plan,
                             const SalvageOptions& options, SalvageSink& sink) {
     if (options.crc32 && options.uncompressedSize && plan.damageFound) {
-        const EntryCheck check{*options.crc32, *options.uncompressedSize};
+        const ExpectedOutput check{*options.crc32, *options.uncompressedSize};
         if (const std::optional<ChangedBit> changed =
-                FindChangedBit(source, plan, VariantFor(options.deflate64), check)) {
+                FindChangedBit(source, plan, VariantFor(options.deflate64), check,
+                               options.bitSearch)) {
             ChangedBitSource corrected(source, changed->bit);
             SalvagePlan whole;
             whole.pieces.push_back(

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/salvage/changed_bit.h"
 #include "engine/salvage/damaged_range.h"
 #include "engine/salvage/salvage_plan.h"
 #include "engine/storage/compressed_source.h"
@@ -33,6 +34,8 @@ struct SalvageOptions {
     std::uint8_t placeholder = '?';
     // The data is Deflate64 (ZIP method 9), not deflate.
     bool deflate64 = false;
+    // The work the search for one flipped bit may do.
+    ChangedBitLimits bitSearch = {};
 };
 
 struct SalvageReport {

@@ -419,11 +419,11 @@ TEST(Salvage, RandomBytesAreAllDamage) {
     EXPECT_EQ(result.report.damagedRanges[0].compressedBegin, 0u);
 }
 
-SalvageOptions Checked(const EntryCheck& check) {
+SalvageOptions Checked(const ExpectedOutput& check) {
     return {.uncompressedSize = check.size, .crc32 = check.crc32};
 }
 
-EntryCheck CheckOf(const std::string& original) {
+ExpectedOutput CheckOf(const std::string& original) {
     return {static_cast<std::uint32_t>(
                 crc32_z(0, reinterpret_cast<const Bytef*>(original.data()), original.size())),
             original.size()};
@@ -436,7 +436,7 @@ EntryCheck CheckOf(const std::string& original) {
 TEST(ChangedBit, FlippedBitIsFoundAndUndone) {
     const std::string original = MakeContent(Content::Text, 1024 * 1024, 21);
     const Bytes compressed = DeflateParts({{original}});
-    const EntryCheck check = CheckOf(original);
+    const ExpectedOutput check = CheckOf(original);
     // Bytes of the first block's header, where a flip mostly fails the
     // decoding, then bytes all over the stream.
     std::vector<std::size_t> flips = {3, 9, 17};
@@ -481,7 +481,7 @@ TEST(ChangedBit, FlippedBitIsFoundAndUndone) {
 TEST(ChangedBit, NothingIsFoundWhereOneBitDoesNotUndoTheDamage) {
     const std::string original = MakeContent(Content::Csv, 512 * 1024, 22);
     const Bytes compressed = DeflateParts({{original}});
-    const EntryCheck check = CheckOf(original);
+    const ExpectedOutput check = CheckOf(original);
     int searched = 0;
     for (std::size_t at = compressed.size() / 4; at < compressed.size() && searched < 3;
          at += 2003) {

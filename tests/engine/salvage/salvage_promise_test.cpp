@@ -20,6 +20,9 @@ using test::Bytes;
 constexpr std::size_t kContentBytes = 256 * 1024;
 constexpr int kDamagesPerStream = 25;
 constexpr std::uint8_t kPlaceholder = '?';
+// The tries of extraction's search for a flipped bit, without its time limit,
+// so that a loaded machine finds what an idle one does.
+constexpr ChangedBitLimits kBitSearch{ChangedBitLimits{}.tries, std::chrono::hours(1)};
 
 struct CollectingSink final : SalvageSink {
     void Write(std::span<const std::uint8_t> bytes) override {
@@ -140,7 +143,10 @@ void SalvageDamagedStreams(test::Encoder encoder, Tally& tally) {
                 CollectingSink sink;
                 const SalvageReport report = SalvageDeflate(
                     source,
-                    {.uncompressedSize = original.size(), .crc32 = crc, .knownDamaged = true},
+                    {.uncompressedSize = original.size(),
+                     .crc32 = crc,
+                     .knownDamaged = true,
+                     .bitSearch = kBitSearch},
                     sink);
                 const auto kind = static_cast<std::size_t>(damage.kind);
                 ++tally.cases[kind];
