@@ -115,8 +115,11 @@ void Measure(Tally& tally, const Bytes& original, Bytes compressed) {
     const bool knownDamaged = plain != original;
     const SalvagePlan plan =
         PlanSalvage(source, {.knownDamaged = knownDamaged, .uncompressedSize = original.size()});
+    // With the entry's CRC-32, as extraction gives it: one flipped bit is undone.
+    const auto crc = static_cast<std::uint32_t>(crc32_z(0, original.data(), original.size()));
     const SalvageReport report = WriteSalvaged(
-        source, plan, {.uncompressedSize = original.size(), .knownDamaged = knownDamaged}, sink);
+        source, plan,
+        {.uncompressedSize = original.size(), .crc32 = crc, .knownDamaged = knownDamaged}, sink);
     tally.seconds += watch.Seconds();
     if (!plan.damageFound || plan.placedBySymbolCounts) {
         tally.sizeDiffers += PlainDecodeIsClean(compressed) && plain.size() != original.size();

@@ -49,6 +49,7 @@ Json SalvageJson(const ExtractionOutcome& outcome) {
             {"recovered_after_damage", outcome.recoveredAfterDamage},
             {"placeholders", outcome.placeholders},
             {"positions_known", outcome.positionsKnown},
+            {"bit_corrected", outcome.bitCorrected},
             {"damaged_ranges", std::move(ranges)}};
 }
 

@@ -66,6 +66,7 @@ std::string LoggedOutcome(const ExtractionOutcome& outcome) {
                        (outcome.inRepairedArchive ? ", kept in the repaired archive)" : ")");
     if (outcome.kind == ExtractionOutcome::Kind::Salvaged) {
         text += ": " + std::to_string(outcome.placeholders) + " placeholder bytes";
+        if (outcome.bitCorrected) text += ", one damaged bit corrected";
     }
     return text;
 }

@@ -22,6 +22,8 @@ BitReader::BitReader(CompressedSource& source)
 void BitReader::Fill(std::uint64_t byte) {
     cacheStart_ = byte > kBackMargin ? byte - kBackMargin : 0;
     const std::size_t got = source_.ReadAt(cacheStart_, cache_.data(), kCacheBytes);
+    cached_ = got;
+    FlipCached();
     std::fill(cache_.begin() + static_cast<std::ptrdiff_t>(got), cache_.end(), std::uint8_t{0});
     const bool holdsTheEnd = cacheStart_ + got >= dataBytes_;
     cacheEnd_ = cacheStart_ + got + (holdsTheEnd ? 8 : 0);

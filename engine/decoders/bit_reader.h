@@ -42,9 +42,24 @@ class BitReader {
         return value;
     }
     void AlignToByte() noexcept { position_ = (position_ + 7) & ~std::uint64_t{7}; }
+    // Reads the data as if its bit at bit were the other value, until called
+    // again; kNoChange reads it as it is. For trying a correction without a
+    // copy of the data: the change is made in the cache, at no cost to reads.
+    static constexpr std::uint64_t kNoChange = UINT64_MAX;
+    void ChangeBit(std::uint64_t bit) noexcept {
+        FlipCached();
+        changedBit_ = bit;
+        FlipCached();
+    }
 
   private:
     void Fill(std::uint64_t byte);
+    void FlipCached() noexcept {
+        if (changedBit_ == kNoChange) return;
+        const std::uint64_t byte = changedBit_ >> 3;
+        if (byte < cacheStart_ || byte >= cacheStart_ + cached_) return;
+        cache_[byte - cacheStart_] ^= static_cast<std::uint8_t>(1u << (changedBit_ & 7));
+    }
 
     CompressedSource& source_;
     std::uint64_t dataBytes_;
@@ -55,6 +70,8 @@ class BitReader {
     // Where an 8-byte read must end to stay inside the cache (which holds the
     // zeros past the end of the data as well).
     std::uint64_t cacheEnd_ = 0;
+    std::size_t cached_ = 0;  // bytes of data in the cache
+    std::uint64_t changedBit_ = kNoChange;
 };
 
 }  // namespace kelvaro

@@ -397,7 +397,10 @@ void CZipArchive::SalvageIfDamaged(const CFileHeader& entry, OutputSink& output)
     SalvageOptions options;
     options.placeholder = placeholder_;
     options.deflate64 = deflate64;
-    if (!entry.sizesUnknown) options.uncompressedSize = entry.uncompressedSize;
+    if (!entry.sizesUnknown) {
+        options.uncompressedSize = entry.uncompressedSize;
+        options.crc32 = entry.crc32;
+    }
     const SalvageReport report = WriteSalvaged(source, plan, options, sink);
     outcome_.kind = Kind::Salvaged;
     outcome_.bytesWritten = sink.written;
@@ -407,6 +410,7 @@ void CZipArchive::SalvageIfDamaged(const CFileHeader& entry, OutputSink& output)
     outcome_.placeholders = report.placeholders;
     outcome_.positionsKnown = report.positionsKnown;
     outcome_.damagedRanges = report.damagedRanges;
+    outcome_.bitCorrected = report.bitCorrected;
 }
 
 bool CZipArchive::OpenEntry(std::size_t index) {

@@ -44,6 +44,7 @@ std::string DescribeOutcome(const ExtractionOutcome& outcome) {
                         std::to_string(range.compressedEnd) + " damaged";
             }
             if (!outcome.positionsKnown) text += "; the bytes after the damage follow in order";
+            if (outcome.bitCorrected) text += "; one damaged bit corrected, size and CRC-32 match";
             break;
         case Kind::CutShort:
         case Kind::MemoryLimit:

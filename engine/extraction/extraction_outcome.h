@@ -67,6 +67,9 @@ struct ExtractionOutcome {
     std::uint64_t placeholders = 0;
     bool positionsKnown = true;
     std::vector<DamagedRange> damagedRanges;
+    // For Salvaged: the damage was one flipped bit, changed back, and the
+    // entry's size and CRC-32 now match what was written.
+    bool bitCorrected = false;
 
     bool IsVerified() const noexcept { return kind == Kind::Verified; }
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/decoders/bit_reader.h"
+#include "engine/salvage/changed_bit.h"
 #include "engine/salvage/deflate_symbols.h"
 #include "engine/salvage/raw_inflater.h"
 #include "engine/salvage/salvage_plan.h"
@@ -231,6 +232,26 @@ class Salvager {
 
 SalvageReport WriteSalvaged(CompressedSource& source, const SalvagePlan& plan,
                             const SalvageOptions& options, SalvageSink& sink) {
+    if (options.crc32 && options.uncompressedSize && plan.damageFound) {
+        const ExpectedOutput check{*options.crc32, *options.uncompressedSize};
+        if (const std::optional<ChangedBit> changed =
+                FindChangedBit(source, plan, VariantFor(options.deflate64), check,
+                               options.bitSearch)) {
+            ChangedBitSource corrected(source, changed->bit);
+            SalvagePlan whole;
+            whole.pieces.push_back(
+                {SalvagePiece::Kind::Decoded, 0, source.Size() * 8, check.size, false});
+            SalvageReport report = Salvager(corrected, options, sink).Run(whole);
+            report.damageFound = true;
+            report.bitCorrected = true;
+            report.decodedBeforeDamage = changed->outputBefore;
+            report.recoveredAfterDamage = report.bytesWritten - changed->outputBefore;
+            const std::uint64_t byte = changed->bit / 8;
+            report.damagedRanges.push_back(
+                {byte, byte + 1, changed->outputBefore, changed->outputBefore});
+            return report;
+        }
+    }
     return Salvager(source, options, sink).Run(plan);
 }
 

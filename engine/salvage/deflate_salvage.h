@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/salvage/changed_bit.h"
 #include "engine/salvage/damaged_range.h"
 #include "engine/salvage/salvage_plan.h"
 #include "engine/storage/compressed_source.h"
@@ -23,6 +24,9 @@ struct SalvageOptions {
     // The entry's uncompressed size when it is known; with it, the bytes
     // after a single damaged stretch land at their true offsets.
     std::optional<std::uint64_t> uncompressedSize;
+    // The entry's CRC-32, when known: with its size, it tells when damage
+    // was one flipped bit, which is then undone (see FindChangedBit).
+    std::optional<std::uint32_t> crc32 = std::nullopt;
     // The entry's CRC-32 or size said its data is damaged: a stream that
     // decodes cleanly is then looked at for where the damage lies.
     bool knownDamaged = false;
@@ -30,6 +34,8 @@ struct SalvageOptions {
     std::uint8_t placeholder = '?';
     // The data is Deflate64 (ZIP method 9), not deflate.
     bool deflate64 = false;
+    // The work the search for one flipped bit may do.
+    ChangedBitLimits bitSearch = {};
 };
 
 struct SalvageReport {
@@ -47,6 +53,11 @@ struct SalvageReport {
     std::uint64_t placeholders = 0;          // placeholder bytes written, in gaps and after them
     std::uint64_t bytesWritten = 0;
     std::vector<DamagedRange> damagedRanges;
+    // The damage was one flipped bit of the data, changed back: every byte
+    // written is the entry's, as its size and CRC-32 confirm. The damaged
+    // range is the byte that held it, with no byte lost; the bytes before
+    // its symbol count as before the damage, the rest as recovered after it.
+    bool bitCorrected = false;
 };
 
 // Decodes an entry's raw deflate (or Deflate64) data past any damage in it, and writes the

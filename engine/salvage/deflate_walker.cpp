@@ -154,6 +154,12 @@ WalkResult DeflateWalker::Walk(std::uint64_t startBit, const WalkSettings& setti
     }
 }
 
+bool DeflateWalker::CodesAt(std::uint64_t bit, const HuffmanTable*& literals,
+                            const HuffmanTable*& distances) {
+    reader_.Seek(bit + 1);
+    return ReadCodes(reader_.Take(2), literals, distances);
+}
+
 bool DeflateWalker::ReadCodes(std::uint32_t type, const HuffmanTable*& literals,
                               const HuffmanTable*& distances) {
     if (type == 1) {

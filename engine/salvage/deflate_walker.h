@@ -157,6 +157,12 @@ class DeflateWalker {
     // from it, cannot be deflate. A walk must confirm what passes.
     bool MayStartBlock(std::uint64_t bit);
 
+    // The codes of the Huffman-coded block whose header starts at bit, the
+    // reader left at its first symbol; false for a stored block or a header
+    // that is not deflate. A dynamic block's codes hold until the next call
+    // or walk.
+    bool CodesAt(std::uint64_t bit, const HuffmanTable*& literals, const HuffmanTable*& distances);
+
   private:
     enum class BlockEnd { Ended, Error, Implausible, Stopped };
     // The codes of a Huffman-coded block of the given type, whose header has

@@ -59,6 +59,7 @@ std::size_t RawInflater::Produce(std::span<std::uint8_t> output) {
         const std::size_t made = room - stream_.avail_out;
         produced += made;
         const bool stuck = made == 0 && inputBefore == stream_.avail_in;
+        ended_ = result == Z_STREAM_END;
         if (result == Z_STREAM_END || (result != Z_OK && result != Z_BUF_ERROR) || stuck) {
             finished_ = true;
         }
@@ -79,6 +80,7 @@ std::size_t RawInflater::ProduceDeflate64(std::span<std::uint8_t> output) {
             if (got == 0) finished_ = true;
         }
         const Result result = deflate64_->Inflate(pending_);
+        ended_ = result == Result::End;
         if (result == Result::End || result == Result::DamagedData) finished_ = true;
     }
     return produced;

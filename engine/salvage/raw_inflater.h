@@ -28,6 +28,9 @@ class RawInflater {
     // Fills output and returns its size, or fewer bytes once the stream has
     // ended or failed (then every later call returns 0).
     std::size_t Produce(std::span<std::uint8_t> output);
+    // The stream's final block ended cleanly (not a failure, nor the end of
+    // the data).
+    bool Ended() const noexcept { return ended_; }
 
   private:
     std::size_t ProduceDeflate64(std::span<std::uint8_t> output);
@@ -39,6 +42,7 @@ class RawInflater {
     std::vector<std::uint8_t> input_;
     std::uint64_t nextByte_;
     bool finished_ = false;
+    bool ended_ = false;
 };
 
 }  // namespace kelvaro

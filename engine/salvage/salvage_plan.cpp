@@ -54,7 +54,11 @@ constexpr std::uint64_t kErasedStretchBytes = 4;
 // encoders other than zlib, and zlib with flushes or another memLevel, may
 // leave no common count or more than one block apart, and then nothing is
 // placed. Stored blocks carry no symbol count and are left out.
-std::optional<std::size_t> SuspectBlockBySymbolCount(const std::vector<WalkedBlock>& blocks) {
+struct SuspectBlock {
+    std::size_t index = 0;
+    std::uint64_t sharedCount = 0;
+};
+std::optional<SuspectBlock> SuspectBlockBySymbolCount(const std::vector<WalkedBlock>& blocks) {
     std::map<std::uint64_t, unsigned> countsSeen;
     for (const WalkedBlock& block : blocks) {
         if (!block.final && !block.stored) ++countsSeen[block.symbols];
@@ -64,7 +68,7 @@ std::optional<std::size_t> SuspectBlockBySymbolCount(const std::vector<WalkedBlo
         std::max_element(countsSeen.begin(), countsSeen.end(),
                          [](const auto& a, const auto& b) { return a.second < b.second; });
     if (common->second < kAgreeingBlocks) return std::nullopt;
-    std::optional<std::size_t> suspect;
+    std::optional<SuspectBlock> suspect;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const WalkedBlock& block = blocks[i];
         if (block.stored) continue;
@@ -72,7 +76,7 @@ std::optional<std::size_t> SuspectBlockBySymbolCount(const std::vector<WalkedBlo
             block.final ? block.symbols > common->first : block.symbols != common->first;
         if (!differs) continue;
         if (suspect) return std::nullopt;  // two blocks apart: no telling which
-        suspect = i;
+        suspect = SuspectBlock{i, common->first};
     }
     return suspect;
 }
@@ -140,25 +144,28 @@ class Planner {
     // one that copies from it). After the suspect block, only matches left
     // short among bytes that no damaged block made count.
     void PlaceSilentDamage(const WalkResult& walk, const std::vector<WalkedBlock>& blocks) {
-        const std::optional<std::size_t> suspect = SuspectBlockBySymbolCount(blocks);
-        if (!suspect) return;
-        std::size_t first = *suspect;
-        std::size_t last = *suspect;
+        const std::optional<SuspectBlock> found = SuspectBlockBySymbolCount(blocks);
+        if (!found) return;
+        const std::size_t suspect = found->index;
+        std::size_t first = suspect;
+        std::size_t last = suspect;
         if (walk.extendsMatches) {
-            for (std::size_t i = 0; i < *suspect; ++i) {
+            for (std::size_t i = 0; i < suspect; ++i) {
                 if (blocks[i].shortMatches > 0) first = std::min(first, i);
             }
             std::vector<WalkedBlock> after;
-            if (!blocks[*suspect].final) {
-                walker_.Walk(blocks[*suspect].endBit,
+            if (!blocks[suspect].final) {
+                walker_.Walk(blocks[suspect].endBit,
                              WalkSettings{.keepBytes = true, .blocks = &after});
             }
-            for (std::size_t i = 0; i < after.size() && *suspect + 1 + i < blocks.size(); ++i) {
-                if (after[i].shortMatches > 0) last = *suspect + 1 + i;
+            for (std::size_t i = 0; i < after.size() && suspect + 1 + i < blocks.size(); ++i) {
+                if (after[i].shortMatches > 0) last = suspect + 1 + i;
             }
         }
         plan_.damageFound = true;
         plan_.placedBySymbolCounts = true;
+        plan_.miscountedBlockBit = blocks[found->index].beginBit;
+        plan_.sharedSymbolCount = found->sharedCount;
         if (first == last && !blocks[first].stored && PlaceErasedStretch(walk, blocks, first)) {
             return;
         }

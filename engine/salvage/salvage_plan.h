@@ -34,6 +34,10 @@ struct SalvagePlan {
     // The stream decoded cleanly; the damage that the clues tell of was
     // placed in one block by the blocks' symbol counts.
     bool placedBySymbolCounts = false;
+    // Then: the header of the block whose count differs, and the count that
+    // the blocks around it share.
+    std::uint64_t miscountedBlockBit = 0;
+    std::uint64_t sharedSymbolCount = 0;
 };
 
 // What the entry's records say of its data, beyond the data itself.

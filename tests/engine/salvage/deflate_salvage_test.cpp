@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/salvage/changed_bit.h"
 #include "tests/support/salvage_corpus.h"
 #include "tests/support/zip_writer.h"
 
@@ -416,6 +417,99 @@ TEST(Salvage, RandomBytesAreAllDamage) {
     EXPECT_EQ(result.report.recoveredAfterDamage, 0u);
     ASSERT_EQ(result.report.damagedRanges.size(), 1u);
     EXPECT_EQ(result.report.damagedRanges[0].compressedBegin, 0u);
+}
+
+SalvageOptions Checked(const ExpectedOutput& check) {
+    return {.uncompressedSize = check.size, .crc32 = check.crc32};
+}
+
+ExpectedOutput CheckOf(const std::string& original) {
+    return {static_cast<std::uint32_t>(
+                crc32_z(0, reinterpret_cast<const Bytef*>(original.data()), original.size())),
+            original.size()};
+}
+
+// One flipped bit that either fails zlib's decoding or leaves a block with a
+// symbol count unlike the others: the search finds that very bit against the
+// entry's CRC-32 and size, and the entry is written whole, with no
+// placeholder. Limits generous enough that only the search's logic decides.
+TEST(ChangedBit, FlippedBitIsFoundAndUndone) {
+    const std::string original = MakeContent(Content::Text, 1024 * 1024, 21);
+    const Bytes compressed = DeflateParts({{original}});
+    const ExpectedOutput check = CheckOf(original);
+    // Bytes of the first block's header, where a flip mostly fails the
+    // decoding, then bytes all over the stream.
+    std::vector<std::size_t> flips = {3, 9, 17};
+    for (std::size_t at = compressed.size() / 5; flips.size() < 9; at += 3001) flips.push_back(at);
+    int failing = 0;
+    int miscounted = 0;
+    int corrected = 0;
+    for (const std::size_t at : flips) {
+        Bytes flipped = compressed;
+        Apply(Damage::BitFlip, flipped, at);
+        MemorySource source(flipped);
+        const SalvagePlan plan =
+            PlanSalvage(source, {.knownDamaged = true, .uncompressedSize = original.size()});
+        if (!plan.damageFound) continue;  // a flip nothing places
+        const bool fails = !CleanDecode(flipped, original.size() * 2);
+        (fails ? failing : miscounted) += 1;
+        const std::optional<ChangedBit> found =
+            FindChangedBit(source, plan, kDeflate, check, {100000, std::chrono::minutes(2)});
+        ASSERT_TRUE(found) << "flip at " << at;
+        EXPECT_EQ(found->bit, at * 8 + 4);
+        EXPECT_LE(found->outputBefore, original.size());
+
+        CollectingSink sink;
+        const SalvageReport report = WriteSalvaged(source, plan, Checked(check), sink);
+        // The default limits may run out on a loaded machine, not on all.
+        if (!report.bitCorrected) continue;
+        ++corrected;
+        EXPECT_EQ(sink.data, original) << "flip at " << at;
+        EXPECT_EQ(report.placeholders, 0u);
+        ASSERT_EQ(report.damagedRanges.size(), 1u);
+        EXPECT_EQ(report.damagedRanges[0].compressedBegin, at);
+        ExpectCountsAddUp(report, sink.data);
+    }
+    EXPECT_GE(failing, 1);
+    EXPECT_GE(miscounted, 1);
+    EXPECT_GE(corrected, 1);
+}
+
+// Two flipped bits are not one: no single change matches the CRC-32, and the
+// damage is salvaged with placeholders as before. A search out of tries
+// finds nothing either.
+TEST(ChangedBit, NothingIsFoundWhereOneBitDoesNotUndoTheDamage) {
+    const std::string original = MakeContent(Content::Csv, 512 * 1024, 22);
+    const Bytes compressed = DeflateParts({{original}});
+    const ExpectedOutput check = CheckOf(original);
+    int searched = 0;
+    for (std::size_t at = compressed.size() / 4; at < compressed.size() && searched < 3;
+         at += 2003) {
+        Bytes once = compressed;
+        Apply(Damage::BitFlip, once, at);
+        MemorySource onceSource(once);
+        const SalvagePlan oncePlan =
+            PlanSalvage(onceSource, {.knownDamaged = true, .uncompressedSize = original.size()});
+        if (!oncePlan.damageFound) continue;
+        EXPECT_FALSE(FindChangedBit(onceSource, oncePlan, kDeflate, check, {0}))
+            << "flip at " << at;
+
+        Bytes twice = once;
+        twice[at + 40] ^= 0x01;
+        MemorySource twiceSource(twice);
+        const SalvagePlan twicePlan =
+            PlanSalvage(twiceSource, {.knownDamaged = true, .uncompressedSize = original.size()});
+        if (!twicePlan.damageFound) continue;
+        ++searched;
+        EXPECT_FALSE(FindChangedBit(twiceSource, twicePlan, kDeflate, check,
+                                    {100000, std::chrono::minutes(2)}))
+            << "flips at " << at;
+        CollectingSink sink;
+        const SalvageReport report = WriteSalvaged(twiceSource, twicePlan, Checked(check), sink);
+        EXPECT_FALSE(report.bitCorrected);
+        EXPECT_NE(sink.data, original);
+    }
+    EXPECT_EQ(searched, 3);
 }
 
 }  // namespace

@@ -85,7 +85,9 @@ std::string WithBitFlipped(const std::string& original, std::uint64_t offset) {
 
 // This flip throws the codes of its block out of step for a while: the block
 // ends with another number of symbols than the blocks around it, which zlib
-// filled to the same count. That block is salvaged as damage.
+// filled to the same count. That block is where the damage lies, and the bit
+// in it whose change makes the entry's size and CRC-32 match is changed back:
+// the entry is salvaged whole, the flipped byte its damaged range.
 TEST_F(SalvageExtraction, FlippedBitThatChangesItsBlocksSymbolCountIsSalvaged) {
     constexpr std::uint64_t kFlip = 190627;
     const std::string archive = WithBitFlipped(original_, kFlip);
@@ -108,6 +110,9 @@ TEST_F(SalvageExtraction, FlippedBitThatChangesItsBlocksSymbolCountIsSalvaged) {
     ASSERT_EQ(outcome.damagedRanges.size(), 1u);
     EXPECT_LE(outcome.damagedRanges[0].compressedBegin, kFlip);
     EXPECT_GT(outcome.damagedRanges[0].compressedEnd, kFlip);
+    EXPECT_TRUE(outcome.bitCorrected);
+    EXPECT_EQ(written, original_);
+    EXPECT_NE(DescribeOutcome(outcome).find("one damaged bit corrected"), std::string::npos);
 }
 
 // This flip changes bytes but leaves every block its symbol count (a literal

@@ -2,6 +2,7 @@
 // streams: every byte written that is not a placeholder is the original's
 // byte, and salvage keeps at least the sound start that zlib alone decodes.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -19,6 +20,9 @@ using test::Bytes;
 constexpr std::size_t kContentBytes = 256 * 1024;
 constexpr int kDamagesPerStream = 25;
 constexpr std::uint8_t kPlaceholder = '?';
+// The tries of extraction's search for a flipped bit, without its time limit,
+// so that a loaded machine finds what an idle one does.
+constexpr ChangedBitLimits kBitSearch{ChangedBitLimits{}.tries, std::chrono::hours(1)};
 
 struct CollectingSink final : SalvageSink {
     void Write(std::span<const std::uint8_t> bytes) override {
@@ -109,6 +113,7 @@ struct Tally {
     std::array<int, 3> broken{};
     std::array<int, 3> cases{};
     int worseThanPlain = 0;
+    int corrected = 0;  // one flipped bit found and undone
 };
 
 // Salvages each damaged stream of one encoder's streams and tallies the cases.
@@ -119,6 +124,7 @@ void SalvageDamagedStreams(test::Encoder encoder, Tally& tally) {
           test::CorpusContent::Binary}) {
         const Bytes original =
             test::MakeCorpusContent(content, kContentBytes, static_cast<std::uint32_t>(random()));
+        const auto crc = static_cast<std::uint32_t>(crc32_z(0, original.data(), original.size()));
         for (const int level : {1, 6, 9}) {
             const Bytes compressed = test::DeflateWith(encoder, original, level);
             for (int n = 0; n < kDamagesPerStream; ++n) {
@@ -136,13 +142,19 @@ void SalvageDamagedStreams(test::Encoder encoder, Tally& tally) {
                 MemorySource source(damaged);
                 CollectingSink sink;
                 const SalvageReport report = SalvageDeflate(
-                    source, {.uncompressedSize = original.size(), .knownDamaged = true}, sink);
+                    source,
+                    {.uncompressedSize = original.size(),
+                     .crc32 = crc,
+                     .knownDamaged = true,
+                     .bitSearch = kBitSearch},
+                    sink);
                 const auto kind = static_cast<std::size_t>(damage.kind);
                 ++tally.cases[kind];
                 // Nothing shows where the damage lies: the entry is written as
                 // it decodes and stays a CRC mismatch.
                 if (!report.damageFound) continue;
                 ++tally.salvaged;
+                if (report.bitCorrected) ++tally.corrected;
                 const Judged judged = Judge(sink.data, report, original);
                 const auto describe = [&] {
                     std::cout << test::EncoderName(encoder) << ", " << test::ContentName(content)
@@ -175,7 +187,8 @@ TEST(SalvagePromise, NoWrongByteOutsidePlaceholders) {
                                         test::Encoder::Gzip, test::Encoder::SevenZip}) {
         if (test::EncoderAvailable(encoder)) SalvageDamagedStreams(encoder, tally);
     }
-    std::cout << tally.salvaged << " salvaged, " << tally.worseThanPlain
+    std::cout << tally.salvaged << " salvaged (" << tally.corrected << " by undoing one bit), "
+              << tally.worseThanPlain
               << " with fewer right bytes than zlib alone's sound start (none wanted)";
     for (const test::DamageKind kind :
          {test::DamageKind::Zeros, test::DamageKind::RandomBytes, test::DamageKind::BitFlips}) {
@@ -193,9 +206,10 @@ TEST(SalvagePromise, NoWrongByteOutsidePlaceholders) {
     // A flipped bit that turns one literal into another of the same code
     // length, or one extra bit of a distance into another, leaves no trace in
     // the stream: several flips over a stretch may hide one such beside
-    // another that salvage finds. Only the CRC-32 knows. The goal is at most
-    // one case in a thousand over all kinds; the level reached (4 of 1,199,
-    // each such a flip) is held here so that it only gets better.
+    // another that salvage finds. Only the CRC-32 knows, and it undoes one
+    // flipped bit, not several. The goal is at most one case in a thousand
+    // over all kinds; the level reached (4 of 1,199, each four to eight flips
+    // with such a one among them) is held here so that it only gets better.
     constexpr int kBrokenReached = 4;
     EXPECT_LE(tally.broken[zeros] + tally.broken[overwritten] + tally.broken[flips],
               kBrokenReached);
@@ -207,7 +221,7 @@ TEST(SalvagePromise, NoWrongByteOutsidePlaceholders) {
     // no zeroed or erased stretch in it to tell where in the block, and in
     // 7-Zip's streams, whose short matches are no sign of damage. The level
     // reached is held here so that it only gets better.
-    constexpr int kWorseThanPlainReached = 92;
+    constexpr int kWorseThanPlainReached = 90;
     EXPECT_LE(tally.worseThanPlain, kWorseThanPlainReached);
 }
 
