@@ -74,7 +74,11 @@ std::string LoggedOutcome(const ExtractionOutcome& outcome) {
 // archive maps to it too) is named in the log, so that the user finds it.
 void LogIfRenamed(const std::filesystem::path& folder, const std::string& entryName,
                   const std::filesystem::path& written) {
-    if (written.empty() || written == folder / RelativeOutputPath(entryName).relative) return;
+    if (written.empty()) return;
+    // Compared as text first: the paths' components only when the texts differ.
+    const std::string named =
+        JoinedPath(folder.native(), RelativeOutputPath(entryName).relative.native());
+    if (written.native() == named || written == std::filesystem::path(named)) return;
     AppendLog("\r\n");
     AppendLog("Saved under another name :      ");
     AppendLog(entryName + " as " + written.native());

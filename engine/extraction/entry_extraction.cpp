@@ -107,8 +107,8 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
         outcome_.detail = "no buffer";
         return false;
     }
-    CFileHeader entry;
-    GetEntryInfo(index, entry);
+    CFileHeader& entry = extracted_;
+    if (!GetEntryInfo(index, entry)) entry = CFileHeader{};
     EntryOutputPath target = RelativeOutputPath(entry.fileName);
     // DOS and some Windows tools mark a folder by its attributes alone, with
     // no "/" after its name; one holding data is still written as a file.
@@ -134,7 +134,7 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
         outcome_.kind = Kind::Verified;
         if (!writesFiles_) return true;
         try {
-            OutputFolder(destinationFolder, target.relative);
+            OutputFolder(destinationFolder, target.relative.native());
             outcome_.outputPath = destinationFolder / target.relative;
             return true;
         } catch (const platform::FileError& error) {
@@ -190,7 +190,7 @@ void CZipArchive::WriteLink(const std::filesystem::path& destinationFolder,
         if (outcome_.detail.empty()) outcome_.detail = kAsFile;
         return;
     }
-    const platform::Folder& folder = OutputFolder(destinationFolder, linkFolder);
+    const platform::Folder& folder = OutputFolder(destinationFolder, linkFolder.native()).folder;
     const std::string name = outcome_.outputPath.filename().string();
     const auto target = folder.ReadSmallFile(name, kLongestLinkTarget);
     if (!target || !LinkTargetStaysInside(linkFolder, *target)) {
@@ -209,21 +209,34 @@ std::optional<OutputSink> CZipArchive::CreateOutput(std::size_t index,
                                                     const std::filesystem::path& destinationFolder,
                                                     const std::filesystem::path& relative) {
     if (!writesFiles_) return OutputSink();
-    const std::filesystem::path parent = relative.parent_path();
-    const platform::Folder& folder = OutputFolder(destinationFolder, parent);
-    const std::string name = relative.filename().string();
-    if (existingFiles_ == ExistingFiles::Refuse && folder.Holds(name) &&
-        !outputNames_->WrittenAt(destinationFolder / relative)) {
+    const std::string& relativePath = relative.native();
+    const std::size_t slash = relativePath.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const OutputFolders::Found found =
+        OutputFolder(destinationFolder, relativePath.substr(0, nameStart == 0 ? 0 : slash));
+    std::string name = relativePath.substr(nameStart);
+    std::string path = JoinedPath(destinationFolder.native(), relativePath);
+    if (existingFiles_ == ExistingFiles::Refuse && !NothingStandsAt(found, name, path) &&
+        found.folder.Holds(name) && !outputNames_->WrittenAt(path)) {
         return std::nullopt;
     }
     // The data is written under a name of its own and the file gets its
     // name only when the entry ends, so that a run killed midway leaves
     // no half-written file under a name that looks whole.
     std::string partialName = PartialName(name);
-    OutputSink output(folder.CreateNewFile(partialName));
-    pending_ =
-        PendingOutput{&folder, std::move(partialName), destinationFolder / parent, name, index};
+    OutputSink output(found.folder.CreateNewFile(partialName));
+    const std::size_t nameAt = path.size() - name.size();
+    pending_ = PendingOutput{&found.folder, std::move(partialName), std::move(path), nameAt, index};
     return output;
+}
+
+bool CZipArchive::NothingStandsAt(const OutputFolders::Found& found, const std::string& name,
+                                  const std::string& path) const {
+    // Beside the files of entries, which the record knows of, the writing
+    // leaves only its folders, files under their partial names and, for a
+    // moment, a link's first name (a dot before the name).
+    return found.madeByWriting && name.find(kPartialSuffix) == std::string::npos &&
+           !name.starts_with('.') && !outputNames_->FolderMade(path);
 }
 
 bool CZipArchive::WriteEntry(const CFileHeader& entry, OutputSink& output, std::size_t bufferSize) {

@@ -13,8 +13,15 @@ constexpr std::size_t kFirstSlots = 64;
 
 }  // namespace
 
-std::uint64_t OutputNames::Key(const std::filesystem::path& path) {
-    return std::hash<std::string_view>{}(path.native());
+std::uint64_t OutputNames::Key(std::string_view path) {
+    return std::hash<std::string_view>{}(path);
+}
+
+std::uint64_t OutputNames::FolderKey(std::string_view path) {
+    // Another key than the file's of the same path: a file that gave way to
+    // a folder keeps its record.
+    constexpr std::uint64_t kFolderMark = 0x9E3779B97F4A7C15;
+    return Key(path) ^ kFolderMark;
 }
 
 std::size_t OutputNames::SlotOf(std::uint64_t key) const {
@@ -34,13 +41,30 @@ void OutputNames::Grow() {
     }
 }
 
-std::optional<std::size_t> OutputNames::WrittenAt(const std::filesystem::path& path) const {
-    const std::uint64_t key = Key(path);
-    const std::lock_guard lock(mutex_);
+std::optional<std::size_t> OutputNames::Get(std::uint64_t key) const {
     if (slots_.empty()) return std::nullopt;
     const Slot& slot = slots_[SlotOf(key)];
     if (slot.entry == 0) return std::nullopt;
     return slot.entry - 1;
+}
+
+void OutputNames::Put(std::uint64_t key, std::size_t entry) {
+    if ((used_ + 1) * 4 > slots_.size() * kMostUsedPerFour) Grow();
+    Slot& slot = slots_[SlotOf(key)];
+    if (slot.entry == 0) ++used_;
+    slot = {key, entry + 1};
+}
+
+std::optional<std::size_t> OutputNames::WrittenAt(std::string_view path) const {
+    const std::uint64_t key = Key(path);
+    const std::lock_guard lock(mutex_);
+    return Get(key);
+}
+
+bool OutputNames::FolderMade(std::string_view path) const {
+    const std::uint64_t key = FolderKey(path);
+    const std::lock_guard lock(mutex_);
+    return Get(key).has_value();
 }
 
 void OutputNames::Expect(std::size_t paths) {
@@ -48,13 +72,16 @@ void OutputNames::Expect(std::size_t paths) {
     expected_ = paths;
 }
 
-void OutputNames::Record(const std::filesystem::path& path, std::size_t index) {
+void OutputNames::Record(std::string_view path, std::size_t index) {
     const std::uint64_t key = Key(path);
     const std::lock_guard lock(mutex_);
-    if ((used_ + 1) * 4 > slots_.size() * kMostUsedPerFour) Grow();
-    Slot& slot = slots_[SlotOf(key)];
-    if (slot.entry == 0) ++used_;
-    slot = {key, index + 1};
+    Put(key, index);
+}
+
+void OutputNames::RecordFolderMade(std::string_view path) {
+    const std::uint64_t key = FolderKey(path);
+    const std::lock_guard lock(mutex_);
+    Put(key, 0);
 }
 
 }  // namespace kelvaro

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace kelvaro {
@@ -17,14 +17,22 @@ namespace kelvaro {
 // path; two paths of one hash would be taken for one only if their entries
 // also had the same name in the archive. The hashes lie in one open table,
 // probed in place: asked once or twice for every entry, a table of a million
-// nodes apart would cost a cache miss or more at each step. Safe to share
-// between the threads that write the archive's entries at once.
+// nodes apart would cost a cache miss or more at each step. The folders the
+// writing made lie in the same table, under keys of their own, so that a file
+// about to be written in one of them need not be looked for first: nothing
+// stands there but what the record knows of. Safe to share between the
+// threads that write the archive's entries at once.
 class OutputNames {
   public:
     // The entry the file at path was written for, if one was.
-    std::optional<std::size_t> WrittenAt(const std::filesystem::path& path) const;
+    std::optional<std::size_t> WrittenAt(std::string_view path) const;
     // Records that the file at path now holds entry index.
-    void Record(const std::filesystem::path& path, std::size_t index);
+    void Record(std::string_view path, std::size_t index);
+    // Records that the writing made the folder at path (it was not there).
+    void RecordFolderMade(std::string_view path);
+    // Whether the writing made the folder at path. Two paths of one hash
+    // would be taken for one: about one chance in 2^64 per pair.
+    bool FolderMade(std::string_view path) const;
     // About how many paths will be recorded: the table, made at the first
     // Record, then never moves to a larger one on the way, which would hold
     // both at once.
@@ -36,7 +44,11 @@ class OutputNames {
         std::size_t entry = 0;  // the entry's index + 1; 0 for a free slot
     };
 
-    static std::uint64_t Key(const std::filesystem::path& path);
+    static std::uint64_t Key(std::string_view path);
+    static std::uint64_t FolderKey(std::string_view path);
+    // Under the lock.
+    void Put(std::uint64_t key, std::size_t entry);
+    std::optional<std::size_t> Get(std::uint64_t key) const;
     // The slot of key, or the free slot where it would go.
     std::size_t SlotOf(std::uint64_t key) const;
     void Grow();

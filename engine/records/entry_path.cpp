@@ -9,12 +9,9 @@ namespace {
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-std::string WithoutControlBytes(std::string_view component) {
-    std::string clean(component);
-    std::replace_if(
-        clean.begin(), clean.end(),
-        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, '_');
-    return clean;
+void AppendWithoutControlBytes(std::string& text, std::string_view component) {
+    for (const char c : component)
+        text += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '_' : c;
 }
 
 }  // namespace
@@ -24,6 +21,10 @@ EntryOutputPath RelativeOutputPath(std::string_view name) {
     while (!name.empty() && name.front() == '\\') name.remove_prefix(1);
 
     EntryOutputPath result;
+    // Joined as text and made a path once: a path appended to per component
+    // is parsed again at every step, for every entry of the archive.
+    std::string relative;
+    relative.reserve(name.size());
     std::size_t start = 0;
     while (start <= name.size()) {
         const std::size_t end = std::min(name.find('\\', start), name.size());
@@ -31,13 +32,24 @@ EntryOutputPath RelativeOutputPath(std::string_view name) {
         if (component == "..") {
             result.leavesFolder = true;
         } else if (!component.empty() && component != ".") {
-            result.relative /= WithoutControlBytes(component);
+            if (!relative.empty()) relative += '/';
+            AppendWithoutControlBytes(relative, component);
         }
         start = end + 1;
     }
     // A name ending in a separator names a folder, which no file can replace.
-    if (!name.empty() && name.back() == '\\' && !result.relative.empty()) result.relative /= "";
+    if (!name.empty() && name.back() == '\\' && !relative.empty()) relative += '/';
+    result.relative = std::move(relative);
     return result;
+}
+
+std::string JoinedPath(std::string_view folder, std::string_view relative) {
+    std::string joined;
+    joined.reserve(folder.size() + 1 + relative.size());
+    joined += folder;
+    if (!folder.empty() && folder.back() != '/') joined += '/';
+    joined += relative;
+    return joined;
 }
 
 bool LinkTargetStaysInside(const std::filesystem::path& linkFolder, std::string_view target) {

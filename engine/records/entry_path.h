@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace kelvaro {
@@ -15,6 +16,10 @@ struct EntryOutputPath {
 // components vanish, control bytes become "_". Whatever the name holds, the
 // result never leads outside the folder.
 EntryOutputPath RelativeOutputPath(std::string_view name);
+
+// The text of std::filesystem::path(folder) / relative, for a relative path,
+// without parsing either into components.
+std::string JoinedPath(std::string_view folder, std::string_view relative);
 
 // Whether a symbolic link in linkFolder (relative to the destination folder)
 // to target leads to a place inside the destination folder, however the links

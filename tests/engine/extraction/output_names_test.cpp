@@ -9,7 +9,7 @@
 namespace kelvaro::test {
 namespace {
 
-std::filesystem::path PathOf(std::size_t i) {
+std::string PathOf(std::size_t i) {
     return "folder_" + std::to_string(i % 97) + "/file_" + std::to_string(i);
 }
 
