@@ -127,7 +127,7 @@ std::vector<ExtractionOutcome> RunAheadExtraction::FinishBegun() {
 }
 
 void RunAheadExtraction::OfferAhead() {
-    if (!copy_ || aheadBusy_ || halted_) return;
+    if (!copy_ || aheadBusy_ || halted_ || !schedule_.WorthWakingAhead()) return;
     handedOver_ = schedule_.Begin(RunAheadSchedule::Thread::Ahead);
     if (!handedOver_) return;
     aheadBusy_ = true;

@@ -77,6 +77,12 @@ void RunAheadSchedule::Finished(std::size_t index) {
     std::erase_if(running_, [index](const Running& running) { return running.index == index; });
 }
 
+bool RunAheadSchedule::WorthWakingAhead() {
+    if (stopped_ || next_ >= count_ || end_ == 0) return false;
+    if (DescribeNext().worthRunningAhead) return true;
+    return DescribeNext().inBatch && next_ + kSmallBatch / 2 <= end_ + kSmallBatch;
+}
+
 const RunAheadSchedule::Entry& RunAheadSchedule::DescribeNext() {
     if (!nextEntry_) nextEntry_ = describe_(next_);
     return *nextEntry_;

@@ -41,6 +41,11 @@ public:
     // The entry that thread begins now, if one may begin; it runs until Finished.
     std::optional<std::size_t> Begin(Thread thread);
     void Finished(std::size_t index);
+    // Whether the thread running ahead, idle, is worth waking for what may
+    // begin now: a large entry, or room for half a batch of small ones.
+    // Woken for each small entry as the caller allows it, the thread would
+    // cost two switches of thread for every file.
+    bool WorthWakingAhead();
     // The entry that begins next, on whichever thread, and the end the
     // caller allowed, past which only a batch of small entries begins.
     std::size_t Next() const noexcept { return next_; }
