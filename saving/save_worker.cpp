@@ -77,7 +77,7 @@ void LogIfRenamed(const std::filesystem::path& folder, const std::string& entryN
     if (written.empty()) return;
     // Compared as text first: the paths' components only when the texts differ.
     const std::string named =
-        JoinedPath(folder.native(), RelativeOutputPath(entryName).relative.native());
+        JoinedPath(folder.native(), RelativeOutputText(entryName).relative);
     if (written.native() == named || written == std::filesystem::path(named)) return;
     AppendLog("\r\n");
     AppendLog("Saved under another name :      ");

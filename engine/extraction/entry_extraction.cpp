@@ -109,12 +109,12 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
     }
     CFileHeader& entry = extracted_;
     if (!GetEntryInfo(index, entry)) entry = CFileHeader{};
-    EntryOutputPath target = RelativeOutputPath(entry.fileName);
+    EntryOutputText target = RelativeOutputText(entry.fileName);
+    std::string& relative = target.relative;
+    const bool namesFile = !relative.empty() && relative.back() != '/';
     // DOS and some Windows tools mark a folder by its attributes alone, with
     // no "/" after its name; one holding data is still written as a file.
-    if (entry.HasDirectoryAttributes() && entry.HasNoData() && target.relative.has_filename()) {
-        target.relative /= "";
-    }
+    if (entry.HasDirectoryAttributes() && entry.HasNoData() && namesFile) relative += '/';
 
 
     // Entries passed over on purpose count as handled.
@@ -129,13 +129,13 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
         return true;
     }
 
-    if (!target.relative.has_filename()) {
+    if (relative.empty() || relative.back() == '/') {
         if (entry.uncompressedSize != 0) return NotCreated("a folder's name holds data");
         outcome_.kind = Kind::Verified;
         if (!writesFiles_) return true;
         try {
-            OutputFolder(destinationFolder, target.relative.native());
-            outcome_.outputPath = destinationFolder / target.relative;
+            OutputFolder(destinationFolder, relative);
+            outcome_.outputPath = destinationFolder / relative;
             return true;
         } catch (const platform::FileError& error) {
             return NotCreated(error);
@@ -147,7 +147,7 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
     outcome_.detail.clear();
     std::optional<OutputSink> created;
     try {
-        created = CreateOutput(index, destinationFolder, target.relative);
+        created = CreateOutput(index, destinationFolder, relative);
     } catch (const platform::FileError& error) {
         AbandonEntry();
         return NotCreated(error);
@@ -169,7 +169,7 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
         }
         if (entry.IsSymbolicLink()) {
             NameOutput();
-            WriteLink(destinationFolder, target.relative.parent_path());
+            WriteLink(destinationFolder, std::filesystem::path(relative).parent_path());
         }
         return true;
     } catch (const platform::FileError& error) {
@@ -207,9 +207,8 @@ void CZipArchive::WriteLink(const std::filesystem::path& destinationFolder,
 
 std::optional<OutputSink> CZipArchive::CreateOutput(std::size_t index,
                                                     const std::filesystem::path& destinationFolder,
-                                                    const std::filesystem::path& relative) {
+                                                    const std::string& relativePath) {
     if (!writesFiles_) return OutputSink();
-    const std::string& relativePath = relative.native();
     const std::size_t slash = relativePath.rfind('/');
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     const OutputFolders::Found found =

@@ -101,22 +101,25 @@ void CZipArchive::NameOutput() noexcept {
 std::optional<std::string> CZipArchive::NumberedOnOutput(std::size_t index,
                                                          const std::string& entryName,
                                                          OutputNames& planned) {
-    const EntryOutputPath target = RelativeOutputPath(entryName);
-    if (target.leavesFolder || !target.relative.has_filename()) return std::nullopt;
-    const std::string name = target.relative.filename().string();
+    // Worked on as text: a listing asks this for every entry it reads.
+    EntryOutputText target = RelativeOutputText(entryName);
+    std::string& path = target.relative;
+    if (target.leavesFolder || path.empty() || path.back() == '/') return std::nullopt;
+    const std::size_t nameAt = path.rfind('/') + 1;  // 0 without a folder
     // The same steps as the save's, with the paths planned so far standing
     // for the files in the folder.
-    std::filesystem::path path = target.relative;
+    std::optional<std::string> name;  // its own, once another is needed
     for (std::uint64_t number = 2;; ++number) {
-        const auto earlier = planned.WrittenAt(path.native());
+        const auto earlier = planned.WrittenAt(path);
         if (!earlier || SameNameInArchive(*earlier, index)) break;
-        path.replace_filename(platform::NumberedName(name, number));
+        if (!name) name = path.substr(nameAt);
+        path.replace(nameAt, std::string::npos, platform::NumberedName(*name, number));
     }
-    planned.Record(path.native(), index);
-    if (path == target.relative) return std::nullopt;
+    planned.Record(path, index);
+    if (!name) return std::nullopt;
     const std::size_t folderEnd = entryName.find_last_of('\\');
     return (folderEnd == std::string::npos ? std::string() : entryName.substr(0, folderEnd + 1)) +
-           path.filename().string();
+           path.substr(nameAt);
 }
 
 bool CZipArchive::SameNameInArchive(std::size_t indexA, std::size_t indexB) {

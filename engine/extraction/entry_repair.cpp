@@ -259,7 +259,7 @@ void CZipArchive::WriteRepairedEntry(std::size_t index, RepairedArchive& archive
     // archive is unpacked.
     CFileHeader named;
     GetEntryInfo(index, named);
-    if (RelativeOutputPath(named.fileName).leavesFolder) {
+    if (RelativeOutputText(named.fileName).leavesFolder) {
         Skip("the name leads outside the folder");
         return;
     }

@@ -179,8 +179,8 @@ void RunAheadExtraction::RunAhead() {
 RunAheadSchedule::Entry RunAheadExtraction::Describe(std::size_t position) const {
     CFileHeader entry;
     archive_.GetEntryInfo(entries_[position], entry);
-    const EntryOutputPath target = RelativeOutputPath(entry.fileName);
-    return {target.leavesFolder ? std::filesystem::path() : target.relative,
+    EntryOutputText target = RelativeOutputText(entry.fileName);
+    return {target.leavesFolder ? std::string() : std::move(target.relative),
             WorthRunningAhead(entry, runAheadSize_), InBatch(entry, runAheadSize_)};
 }
 

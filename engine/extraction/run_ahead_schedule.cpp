@@ -32,11 +32,8 @@ std::string_view NextComponent(std::string_view path, std::size_t& at) {
 
 }  // namespace
 
-// Read from the paths' text, without taking them apart into new strings: two
-// paths are compared for every entry written.
-bool OutputPathsOverlap(const std::filesystem::path& a, const std::filesystem::path& b) {
-    const std::string_view left = a.native();
-    const std::string_view right = b.native();
+// Two paths are compared for every entry written: read in place.
+bool OutputPathsOverlap(std::string_view left, std::string_view right) {
     std::size_t atLeft = 0;
     std::size_t atRight = 0;
     std::string_view componentLeft = NextComponent(left, atLeft);
@@ -66,7 +63,7 @@ std::optional<std::size_t> RunAheadSchedule::Begin(Thread thread) {
     for (Running& running : running_) {
         if (OutputPathsOverlap(OutputOf(running), DescribeNext().output)) return std::nullopt;
     }
-    std::optional<std::filesystem::path> output;
+    std::optional<std::string> output;
     if (nextEntry_) output = std::move(nextEntry_->output);
     running_.push_back({next_, std::move(output)});
     nextEntry_.reset();
@@ -88,7 +85,7 @@ const RunAheadSchedule::Entry& RunAheadSchedule::DescribeNext() {
     return *nextEntry_;
 }
 
-const std::filesystem::path& RunAheadSchedule::OutputOf(Running& running) {
+const std::string& RunAheadSchedule::OutputOf(Running& running) {
     if (!running.output) running.output = describe_(running.index).output;
     return *running.output;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvaro {
@@ -25,7 +26,7 @@ public:
 
     enum class Thread { Caller, Ahead };
     struct Entry {
-        std::filesystem::path output;  // relative to the destination; empty: writes nothing
+        std::string output;  // relative to the destination, "/" separated; empty: writes nothing
         bool worthRunningAhead = false;
         // Small, and decoded in little memory: worth handing over among others.
         bool inBatch = false;
@@ -57,11 +58,11 @@ public:
 private:
     struct Running {
         std::size_t index;
-        std::optional<std::filesystem::path> output;  // once asked
+        std::optional<std::string> output;  // once asked
     };
 
     const Entry& DescribeNext();
-    const std::filesystem::path& OutputOf(Running& running);
+    const std::string& OutputOf(Running& running);
 
     std::size_t count_;
     Describe describe_;
@@ -76,6 +77,6 @@ private:
 // writes: one is the other or lies beneath it. Components that differ only in
 // the case of ASCII letters, or that both hold other characters, count as the
 // same, since the destination may ignore case.
-bool OutputPathsOverlap(const std::filesystem::path& a, const std::filesystem::path& b);
+bool OutputPathsOverlap(std::string_view a, std::string_view b);
 
 }  // namespace kelvaro

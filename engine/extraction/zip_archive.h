@@ -266,9 +266,10 @@ private:
     // Makes the file an entry's data is written to, under its partial name;
     // a sink that writes nothing when the archive is only tested. Nothing
     // when a file there already is refused (ExistingFiles::Refuse).
+    // relative: the file's path beneath destinationFolder, "/" separated.
     std::optional<OutputSink> CreateOutput(std::size_t index,
                                            const std::filesystem::path& destinationFolder,
-                                           const std::filesystem::path& relative);
+                                           const std::string& relative);
     // Whether nothing can stand at name, in found, the folder of path (its
     // file's), beside a file the writing itself put there for an entry: the
     // folder was made by the writing, and the writing made no folder there

@@ -17,13 +17,16 @@ void AppendWithoutControlBytes(std::string& text, std::string_view component) {
 }  // namespace
 
 EntryOutputPath RelativeOutputPath(std::string_view name) {
+    EntryOutputText text = RelativeOutputText(name);
+    return {std::move(text.relative), text.leavesFolder};
+}
+
+EntryOutputText RelativeOutputText(std::string_view name) {
     if (name.size() >= 2 && IsDriveLetter(name[0]) && name[1] == ':') name.remove_prefix(2);
     while (!name.empty() && name.front() == '\\') name.remove_prefix(1);
 
-    EntryOutputPath result;
-    // Joined as text and made a path once: a path appended to per component
-    // is parsed again at every step, for every entry of the archive.
-    std::string relative;
+    EntryOutputText result;
+    std::string& relative = result.relative;
     relative.reserve(name.size());
     std::size_t start = 0;
     while (start <= name.size()) {
@@ -39,7 +42,6 @@ EntryOutputPath RelativeOutputPath(std::string_view name) {
     }
     // A name ending in a separator names a folder, which no file can replace.
     if (!name.empty() && name.back() == '\\' && !relative.empty()) relative += '/';
-    result.relative = std::move(relative);
     return result;
 }
 

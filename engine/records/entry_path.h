@@ -17,6 +17,14 @@ struct EntryOutputPath {
 // result never leads outside the folder.
 EntryOutputPath RelativeOutputPath(std::string_view name);
 
+// The same path as text with "/" separators, for callers that never take it
+// apart into components: a path is parsed when it is made.
+struct EntryOutputText {
+    std::string relative;
+    bool leavesFolder = false;
+};
+EntryOutputText RelativeOutputText(std::string_view name);
+
 // The text of std::filesystem::path(folder) / relative, for a relative path,
 // without parsing either into components.
 std::string JoinedPath(std::string_view folder, std::string_view relative);
