@@ -291,8 +291,8 @@ std::vector<std::size_t> SaveWorker::SelectedEntries() const {
 
 void SaveWorker::ReportEntry(std::size_t index, const ExtractionOutcome& outcome,
                              const std::filesystem::path& folder, NotRecovered& notRecovered) {
-    CFileHeader entry;
-    archive_.GetEntryInfo(index, entry);
+    CFileHeader& entry = reported_;
+    if (!archive_.GetEntryInfo(index, entry)) entry = CFileHeader{};
     host_.EntrySaved(index, entry, outcome);
     LogIfRenamed(folder, entry.fileName, outcome.outputPath);
     if (!outcome.IsVerified()) notRecovered.emplace_back(entry.fileName, LoggedOutcome(outcome));

@@ -18,10 +18,10 @@ namespace kelvaro {
 // also had the same name in the archive. The hashes lie in one open table,
 // probed in place: asked once or twice for every entry, a table of a million
 // nodes apart would cost a cache miss or more at each step. The folders the
-// writing made lie in the same table, under keys of their own, so that a file
-// about to be written in one of them need not be looked for first: nothing
-// stands there but what the record knows of. Safe to share between the
-// threads that write the archive's entries at once.
+// writing made lie in a table of their own, small enough to stay in the
+// cache, so that a file about to be written in one of them need not be
+// looked for first: nothing stands there but what the record knows of. Safe
+// to share between the threads that write the archive's entries at once.
 class OutputNames {
   public:
     // The entry the file at path was written for, if one was.
@@ -30,8 +30,8 @@ class OutputNames {
     void Record(std::string_view path, std::size_t index);
     // Records that the writing made the folder at path (it was not there).
     void RecordFolderMade(std::string_view path);
-    // Whether the writing made the folder at path. Two paths of one hash
-    // would be taken for one: about one chance in 2^64 per pair.
+    // Whether the writing made the folder at path; two paths of one hash
+    // would be taken for one.
     bool FolderMade(std::string_view path) const;
     // About how many paths will be recorded: the table, made at the first
     // Record, then never moves to a larger one on the way, which would hold
@@ -39,24 +39,32 @@ class OutputNames {
     void Expect(std::size_t paths);
 
   private:
-    struct Slot {
-        std::uint64_t key = 0;
-        std::size_t entry = 0;  // the entry's index + 1; 0 for a free slot
+    // Hashes of paths, each with a value, in one open table.
+    class Table {
+      public:
+        std::optional<std::size_t> Get(std::uint64_t key) const;
+        void Put(std::uint64_t key, std::size_t value);
+        void Expect(std::size_t keys) { expected_ = keys; }
+
+      private:
+        struct Slot {
+            std::uint64_t key = 0;
+            std::size_t value = 0;  // the value + 1; 0 for a free slot
+        };
+        // The slot of key, or the free slot where it would go.
+        std::size_t SlotOf(std::uint64_t key) const;
+        void Grow();
+
+        std::vector<Slot> slots_;  // a power of two of them, or none
+        std::size_t used_ = 0;
+        std::size_t expected_ = 0;
     };
 
     static std::uint64_t Key(std::string_view path);
-    static std::uint64_t FolderKey(std::string_view path);
-    // Under the lock.
-    void Put(std::uint64_t key, std::size_t entry);
-    std::optional<std::size_t> Get(std::uint64_t key) const;
-    // The slot of key, or the free slot where it would go.
-    std::size_t SlotOf(std::uint64_t key) const;
-    void Grow();
 
     mutable std::mutex mutex_;
-    std::vector<Slot> slots_;  // a power of two of them, or none
-    std::size_t used_ = 0;
-    std::size_t expected_ = 0;
+    Table files_;  // the entry each file was written for
+    Table folders_;
 };
 
 }  // namespace kelvaro
