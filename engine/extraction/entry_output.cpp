@@ -110,12 +110,15 @@ std::optional<std::string> CZipArchive::NumberedOnOutput(std::size_t index,
     // for the files in the folder.
     std::optional<std::string> name;  // its own, once another is needed
     for (std::uint64_t number = 2;; ++number) {
-        const auto earlier = planned.WrittenAt(path);
-        if (!earlier || SameNameInArchive(*earlier, index)) break;
+        const auto earlier = planned.RecordUnlessWritten(path, index);
+        if (!earlier) break;
+        if (SameNameInArchive(*earlier, index)) {
+            planned.Record(path, index);
+            break;
+        }
         if (!name) name = path.substr(nameAt);
         path.replace(nameAt, std::string::npos, platform::NumberedName(*name, number));
     }
-    planned.Record(path, index);
     if (!name) return std::nullopt;
     const std::size_t folderEnd = entryName.find_last_of('\\');
     return (folderEnd == std::string::npos ? std::string() : entryName.substr(0, folderEnd + 1)) +

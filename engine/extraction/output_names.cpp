@@ -48,6 +48,23 @@ void OutputNames::Table::Put(std::uint64_t key, std::size_t value) {
     slot = {key, value + 1};
 }
 
+std::optional<std::size_t> OutputNames::Table::PutUnlessThere(std::uint64_t key,
+                                                              std::size_t value) {
+    if ((used_ + 1) * 4 > slots_.size() * kMostUsedPerFour) Grow();
+    Slot& slot = slots_[SlotOf(key)];
+    if (slot.value != 0) return slot.value - 1;
+    ++used_;
+    slot = {key, value + 1};
+    return std::nullopt;
+}
+
+std::optional<std::size_t> OutputNames::RecordUnlessWritten(std::string_view path,
+                                                            std::size_t index) {
+    const std::uint64_t key = Key(path);
+    const std::lock_guard lock(mutex_);
+    return files_.PutUnlessThere(key, index);
+}
+
 std::optional<std::size_t> OutputNames::WrittenAt(std::string_view path) const {
     const std::uint64_t key = Key(path);
     const std::lock_guard lock(mutex_);

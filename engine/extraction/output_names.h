@@ -28,6 +28,10 @@ class OutputNames {
     std::optional<std::size_t> WrittenAt(std::string_view path) const;
     // Records that the file at path now holds entry index.
     void Record(std::string_view path, std::size_t index);
+    // Records that the file at path holds entry index unless one was written
+    // there already: then the entry it was written for, and nothing changes.
+    // One look at the table where WrittenAt and Record take two.
+    std::optional<std::size_t> RecordUnlessWritten(std::string_view path, std::size_t index);
     // Records that the writing made the folder at path (it was not there).
     void RecordFolderMade(std::string_view path);
     // Whether the writing made the folder at path; two paths of one hash
@@ -44,6 +48,8 @@ class OutputNames {
       public:
         std::optional<std::size_t> Get(std::uint64_t key) const;
         void Put(std::uint64_t key, std::size_t value);
+        // Puts value at key when key has none; else the value it has.
+        std::optional<std::size_t> PutUnlessThere(std::uint64_t key, std::size_t value);
         void Expect(std::size_t keys) { expected_ = keys; }
 
       private:

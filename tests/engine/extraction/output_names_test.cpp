@@ -35,5 +35,12 @@ TEST(OutputNames, EveryPathKeepsTheEntryLastWrittenToIt) {
     EXPECT_EQ(first.WrittenAt("a.txt"), 0u);
 }
 
+TEST(OutputNames, RecordingUnlessWrittenKeepsTheEarlierEntry) {
+    OutputNames names;
+    EXPECT_FALSE(names.RecordUnlessWritten("a.txt", 3));
+    EXPECT_EQ(names.RecordUnlessWritten("a.txt", 4), 3u);
+    EXPECT_EQ(names.WrittenAt("a.txt"), 3u);
+}
+
 }  // namespace
 }  // namespace kelvaro::test
