@@ -47,11 +47,10 @@ Folder Folder::Open(const std::filesystem::path& path) {
     return Folder(fd, path);
 }
 
-Folder Folder::MakeChild(const std::string& name) const {
+Folder Folder::MakeChild(const std::string& name, bool& made) const {
     const std::filesystem::path path = path_ / name;
-    if (::mkdirat(fd_, name.c_str(), 0777) != 0 && errno != EEXIST) {
-        throw FileError("create folder", path, errno);
-    }
+    made = ::mkdirat(fd_, name.c_str(), 0777) == 0;
+    if (!made && errno != EEXIST) throw FileError("create folder", path, errno);
     // O_NOFOLLOW refuses a link in the folder's place, O_DIRECTORY a file.
     const int fd = OpenRetrying(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     if (fd < 0) throw FileError("open folder", path, errno);

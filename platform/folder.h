@@ -24,9 +24,10 @@ public:
     // the user's own choice). Throws FileError when it cannot.
     static Folder Open(const std::filesystem::path& path);
 
-    // Opens the child folder `name`, creating it when missing. Throws
-    // FileError (ELOOP, ENOTDIR...) when a link or a file stands there.
-    Folder MakeChild(const std::string& name) const;
+    // Opens the child folder `name`, creating it when missing, and tells
+    // whether it made it (made) or found it. Throws FileError (ELOOP,
+    // ENOTDIR...) when a link or a file stands there.
+    Folder MakeChild(const std::string& name, bool& made) const;
     // Creates a new file for writing: `name` or, when anything stands there
     // (even a dangling link), the first free NumberedName of it, and sets name
     // to the name used. Nothing that was there is opened or replaced. Throws

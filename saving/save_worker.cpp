@@ -75,7 +75,11 @@ std::string LoggedOutcome(const ExtractionOutcome& outcome) {
 // archive maps to it too) is named in the log, so that the user finds it.
 void LogIfRenamed(const std::filesystem::path& folder, const std::string& entryName,
                   const std::filesystem::path& written) {
-    if (written.empty() || written == folder / RelativeOutputPath(entryName).relative) return;
+    if (written.empty()) return;
+    // Compared as text first: the paths' components only when the texts differ.
+    const std::string named =
+        JoinedPath(folder.native(), RelativeOutputText(entryName).relative);
+    if (written.native() == named || written == std::filesystem::path(named)) return;
     AppendLog("\r\n");
     AppendLog("Saved under another name :      ");
     AppendLog(entryName + " as " + written.native());
@@ -288,8 +292,8 @@ std::vector<std::size_t> SaveWorker::SelectedEntries() const {
 
 void SaveWorker::ReportEntry(std::size_t index, const ExtractionOutcome& outcome,
                              const std::filesystem::path& folder, NotRecovered& notRecovered) {
-    CFileHeader entry;
-    archive_.GetEntryInfo(index, entry);
+    CFileHeader& entry = reported_;
+    if (!archive_.GetEntryInfo(index, entry)) entry = CFileHeader{};
     host_.EntrySaved(index, entry, outcome);
     LogIfRenamed(folder, entry.fileName, outcome.outputPath);
     if (!outcome.IsVerified()) notRecovered.emplace_back(entry.fileName, LoggedOutcome(outcome));

@@ -123,6 +123,9 @@ class SaveWorker {
     ScanPercent scanPercent_;
     int current_ = -1;  // the bars as last sent; -1 before the first
     int overall_ = -1;
+    // The entry being told (ReportEntry), kept from entry to entry so that
+    // its name needs no new block for each.
+    CFileHeader reported_;
 };
 
 }  // namespace kelvaro

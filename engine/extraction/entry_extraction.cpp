@@ -108,14 +108,14 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
         outcome_.detail = "no buffer";
         return false;
     }
-    CFileHeader entry;
-    GetEntryInfo(index, entry);
-    EntryOutputPath target = RelativeOutputPath(entry.fileName);
+    CFileHeader& entry = extracted_;
+    if (!GetEntryInfo(index, entry)) entry = CFileHeader{};
+    EntryOutputText target = RelativeOutputText(entry.fileName);
+    std::string& relative = target.relative;
+    const bool namesFile = !relative.empty() && relative.back() != '/';
     // DOS and some Windows tools mark a folder by its attributes alone, with
     // no "/" after its name; one holding data is still written as a file.
-    if (entry.HasDirectoryAttributes() && entry.HasNoData() && target.relative.has_filename()) {
-        target.relative /= "";
-    }
+    if (entry.HasDirectoryAttributes() && entry.HasNoData() && namesFile) relative += '/';
 
 
     // Entries passed over on purpose count as handled.
@@ -130,13 +130,13 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
         return true;
     }
 
-    if (!target.relative.has_filename()) {
+    if (relative.empty() || relative.back() == '/') {
         if (entry.uncompressedSize != 0) return NotCreated("a folder's name holds data");
         outcome_.kind = Kind::Verified;
         if (!writesFiles_) return true;
         try {
-            OutputFolder(destinationFolder, target.relative);
-            outcome_.outputPath = destinationFolder / target.relative;
+            OutputFolder(destinationFolder, relative);
+            outcome_.outputPath = destinationFolder / relative;
             return true;
         } catch (const platform::FileError& error) {
             return NotCreated(error);
@@ -148,7 +148,7 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
     outcome_.detail.clear();
     std::optional<OutputSink> created;
     try {
-        created = CreateOutput(index, destinationFolder, target.relative);
+        created = CreateOutput(index, destinationFolder, relative);
     } catch (const platform::FileError& error) {
         AbandonEntry();
         return NotCreated(error);
@@ -170,7 +170,7 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
         }
         if (entry.IsSymbolicLink()) {
             NameOutput();
-            WriteLink(destinationFolder, target.relative.parent_path());
+            WriteLink(destinationFolder, std::filesystem::path(relative).parent_path());
         }
         return true;
     } catch (const platform::FileError& error) {
@@ -191,7 +191,7 @@ void CZipArchive::WriteLink(const std::filesystem::path& destinationFolder,
         if (outcome_.detail.empty()) outcome_.detail = kAsFile;
         return;
     }
-    const platform::Folder& folder = OutputFolder(destinationFolder, linkFolder);
+    const platform::Folder& folder = OutputFolder(destinationFolder, linkFolder.native()).folder;
     const std::string name = outcome_.outputPath.filename().string();
     const auto target = folder.ReadSmallFile(name, kLongestLinkTarget);
     if (!target || !LinkTargetStaysInside(linkFolder, *target)) {
@@ -208,23 +208,35 @@ void CZipArchive::WriteLink(const std::filesystem::path& destinationFolder,
 
 std::optional<OutputSink> CZipArchive::CreateOutput(std::size_t index,
                                                     const std::filesystem::path& destinationFolder,
-                                                    const std::filesystem::path& relative) {
+                                                    const std::string& relativePath) {
     if (!writesFiles_) return OutputSink();
-    const std::filesystem::path parent = relative.parent_path();
-    const platform::Folder& folder = OutputFolder(destinationFolder, parent);
-    const std::string name = relative.filename().string();
-    if (existingFiles_ == ExistingFiles::Refuse && folder.Holds(name) &&
-        !outputNames_->WrittenAt(destinationFolder / relative)) {
+    const std::size_t slash = relativePath.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const OutputFolders::Found found =
+        OutputFolder(destinationFolder, relativePath.substr(0, nameStart == 0 ? 0 : slash));
+    std::string name = relativePath.substr(nameStart);
+    std::string path = JoinedPath(destinationFolder.native(), relativePath);
+    if (existingFiles_ == ExistingFiles::Refuse && !NothingStandsAt(found, name, path) &&
+        found.folder.Holds(name) && !outputNames_->WrittenAt(path)) {
         return std::nullopt;
     }
     // The data is written under a name of its own and the file gets its
     // name only when the entry ends, so that a run killed midway leaves
     // no half-written file under a name that looks whole.
     std::string partialName = PartialName(name);
-    OutputSink output(folder.CreateNewFile(partialName));
-    pending_ =
-        PendingOutput{&folder, std::move(partialName), destinationFolder / parent, name, index};
+    OutputSink output(found.folder.CreateNewFile(partialName));
+    const std::size_t nameAt = path.size() - name.size();
+    pending_ = PendingOutput{&found.folder, std::move(partialName), std::move(path), nameAt, index};
     return output;
+}
+
+bool CZipArchive::NothingStandsAt(const OutputFolders::Found& found, const std::string& name,
+                                  const std::string& path) const {
+    // Beside the files of entries, which the record knows of, the writing
+    // leaves only its folders, files under their partial names and, for a
+    // moment, a link's first name (a dot before the name).
+    return found.madeByWriting && name.find(kPartialSuffix) == std::string::npos &&
+           !name.starts_with('.') && !outputNames_->FolderMade(path);
 }
 
 bool CZipArchive::WriteEntry(const CFileHeader& entry, OutputSink& output, std::size_t bufferSize) {

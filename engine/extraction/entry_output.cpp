@@ -66,7 +66,9 @@ void CZipArchive::NameOutput() noexcept {
     if (!pending_) return;
     PendingOutput pending = std::move(*pending_);
     pending_.reset();
-    std::string name = pending.name;
+    std::string& path = pending.path;
+    const std::string own = path.substr(pending.nameAt);
+    std::string name = own;
     try {
         for (std::uint64_t number = 2;; ++number) {
             if (pending.folder->Rename(pending.partialName, name, false)) break;
@@ -74,46 +76,53 @@ void CZipArchive::NameOutput() noexcept {
             // its later copy is the one meant; a file of another name in the
             // archive keeps its name, and so does one that was there before
             // unless the caller asked for it to be replaced.
-            const auto earlier = outputNames_->WrittenAt(pending.folderPath / name);
-            const bool replace =
-                earlier ? SameNameInArchive(*earlier, pending.index)
-                        : existingFiles_ == ExistingFiles::Replace && name == pending.name;
+            const auto earlier = outputNames_->WrittenAt(path);
+            const bool replace = earlier ? SameNameInArchive(*earlier, pending.index)
+                                         : existingFiles_ == ExistingFiles::Replace && name == own;
             if (replace) {
                 pending.folder->Rename(pending.partialName, name, true);
                 break;
             }
-            name = platform::NumberedName(pending.name, number);
+            name = platform::NumberedName(own, number);
+            path.replace(pending.nameAt, std::string::npos, name);
         }
     } catch (const platform::FileError& error) {
         // The file stays whole under its partial name, and the outcome says so.
-        outcome_.outputPath = pending.folderPath / pending.partialName;
+        path.replace(pending.nameAt, std::string::npos, pending.partialName);
+        outcome_.outputPath = std::move(path);
         outcome_.notes.push_back(std::string("kept under its partial name: ") +
                                  std::strerror(error.ErrorNumber()));
         return;
     }
-    outcome_.outputPath = pending.folderPath / name;
-    outputNames_->Record(outcome_.outputPath, pending.index);
+    outputNames_->Record(path, pending.index);
+    outcome_.outputPath = std::move(path);
 }
 
 std::optional<std::string> CZipArchive::NumberedOnOutput(std::size_t index,
                                                          const std::string& entryName,
                                                          OutputNames& planned) {
-    const EntryOutputPath target = RelativeOutputPath(entryName);
-    if (target.leavesFolder || !target.relative.has_filename()) return std::nullopt;
-    const std::string name = target.relative.filename().string();
+    // Worked on as text: a listing asks this for every entry it reads.
+    EntryOutputText target = RelativeOutputText(entryName);
+    std::string& path = target.relative;
+    if (target.leavesFolder || path.empty() || path.back() == '/') return std::nullopt;
+    const std::size_t nameAt = path.rfind('/') + 1;  // 0 without a folder
     // The same steps as the save's, with the paths planned so far standing
     // for the files in the folder.
-    std::filesystem::path path = target.relative;
+    std::optional<std::string> name;  // its own, once another is needed
     for (std::uint64_t number = 2;; ++number) {
-        const auto earlier = planned.WrittenAt(path);
-        if (!earlier || SameNameInArchive(*earlier, index)) break;
-        path.replace_filename(platform::NumberedName(name, number));
+        const auto earlier = planned.RecordUnlessWritten(path, index);
+        if (!earlier) break;
+        if (SameNameInArchive(*earlier, index)) {
+            planned.Record(path, index);
+            break;
+        }
+        if (!name) name = path.substr(nameAt);
+        path.replace(nameAt, std::string::npos, platform::NumberedName(*name, number));
     }
-    planned.Record(path, index);
-    if (path == target.relative) return std::nullopt;
+    if (!name) return std::nullopt;
     const std::size_t folderEnd = entryName.find_last_of('\\');
     return (folderEnd == std::string::npos ? std::string() : entryName.substr(0, folderEnd + 1)) +
-           path.filename().string();
+           path.substr(nameAt);
 }
 
 bool CZipArchive::SameNameInArchive(std::size_t indexA, std::size_t indexB) {
@@ -158,19 +167,20 @@ bool CZipArchive::NotCreated(std::string why) {
     return false;
 }
 
-const platform::Folder& CZipArchive::OutputFolder(const std::filesystem::path& destinationFolder,
-                                                  const std::filesystem::path& relative) {
+OutputFolders::Found CZipArchive::OutputFolder(const std::filesystem::path& destinationFolder,
+                                              const std::string& relative) {
     // A folder without its own entry, or whose entry lost what marked it as
     // one (a trailing "/", its attributes with the central directory), was
     // made an empty file by an entry without data: it gives way to the
     // folder, and nothing is lost.
-    return outputFolders_.Get(destinationFolder, relative, [this](const std::filesystem::path& path) {
-        return WrittenForEntryWithoutData(path);
-    });
+    return outputFolders_.Get(destinationFolder, relative, outputNames_.get(),
+                              [this](const std::filesystem::path& path) {
+                                  return WrittenForEntryWithoutData(path);
+                              });
 }
 
 bool CZipArchive::WrittenForEntryWithoutData(const std::filesystem::path& path) const {
-    const auto index = outputNames_->WrittenAt(path);
+    const auto index = outputNames_->WrittenAt(path.native());
     if (!index || !centralDir_.IsValidIndex(*index)) return false;
     return centralDir_[*index].HasNoData();
 }

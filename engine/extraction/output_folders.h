@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/extraction/output_names.h"
 #include "platform/folder.h"
 
 namespace kelvaro {
@@ -24,24 +25,36 @@ public:
     // removed for it (it must be an empty file).
     using GivesWay = std::function<bool(const std::filesystem::path& path)>;
 
+    struct Found {
+        const platform::Folder& folder;
+        // Made by the writing (this or another copy recording into made),
+        // not found: whatever stands in it, the writing put there.
+        bool madeByWriting;
+    };
+
     // The folder at relative beneath destination, made (every missing level)
-    // when missing. The destination itself may be reached through links;
-    // nothing beneath it is. The folder stays valid until the next call.
-    // Throws platform::FileError when a level cannot be made or opened.
-    const platform::Folder& Get(const std::filesystem::path& destination,
-                                const std::filesystem::path& relative,
-                                const GivesWay& givesWay = {});
+    // when missing; each level made is recorded in made, when given. The
+    // destination itself may be reached through links; nothing beneath it
+    // is. The folder stays valid until the next call. Throws
+    // platform::FileError when a level cannot be made or opened.
+    Found Get(const std::filesystem::path& destination, const std::string& relative,
+              OutputNames* made = nullptr, const GivesWay& givesWay = {});
     // Lets every folder go.
     void Clear() noexcept;
 
 private:
     struct Kept {
         platform::Folder folder;
+        bool madeByWriting = false;
         std::list<std::string>::iterator inUseOrder;
     };
 
-    const platform::Folder& Beneath(const std::filesystem::path& relative,
-                                    const GivesWay& givesWay);
+    // relative is lexically normal, without a trailing separator.
+    Found Beneath(const std::filesystem::path& relative, OutputNames* made,
+                  const GivesWay& givesWay);
+    // The kept folder at relative, as its entries name it (most ask for the
+    // folder the one before asked for), or none.
+    Kept* Find(const std::string& relative);
     void MakeRoom();
 
     std::filesystem::path destination_;

@@ -13,48 +13,85 @@ constexpr std::size_t kFirstSlots = 64;
 
 }  // namespace
 
-std::uint64_t OutputNames::Key(const std::filesystem::path& path) {
-    return std::hash<std::string_view>{}(path.native());
+std::uint64_t OutputNames::Key(std::string_view path) {
+    return std::hash<std::string_view>{}(path);
 }
 
-std::size_t OutputNames::SlotOf(std::uint64_t key) const {
+std::size_t OutputNames::Table::SlotOf(std::uint64_t key) const {
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = static_cast<std::size_t>(key) & mask;
-    while (slots_[at].entry != 0 && slots_[at].key != key) at = (at + 1) & mask;
+    while (slots_[at].value != 0 && slots_[at].key != key) at = (at + 1) & mask;
     return at;
 }
 
-void OutputNames::Grow() {
+void OutputNames::Table::Grow() {
     std::size_t size = slots_.empty() ? kFirstSlots : slots_.size() * 2;
     while (slots_.empty() && expected_ * 4 > size * kMostUsedPerFour) size *= 2;
     std::vector<Slot> old(size);
     old.swap(slots_);
     for (const Slot& slot : old) {
-        if (slot.entry != 0) slots_[SlotOf(slot.key)] = slot;
+        if (slot.value != 0) slots_[SlotOf(slot.key)] = slot;
     }
 }
 
-std::optional<std::size_t> OutputNames::WrittenAt(const std::filesystem::path& path) const {
-    const std::uint64_t key = Key(path);
-    const std::lock_guard lock(mutex_);
+std::optional<std::size_t> OutputNames::Table::Get(std::uint64_t key) const {
     if (slots_.empty()) return std::nullopt;
     const Slot& slot = slots_[SlotOf(key)];
-    if (slot.entry == 0) return std::nullopt;
-    return slot.entry - 1;
+    if (slot.value == 0) return std::nullopt;
+    return slot.value - 1;
+}
+
+void OutputNames::Table::Put(std::uint64_t key, std::size_t value) {
+    if ((used_ + 1) * 4 > slots_.size() * kMostUsedPerFour) Grow();
+    Slot& slot = slots_[SlotOf(key)];
+    if (slot.value == 0) ++used_;
+    slot = {key, value + 1};
+}
+
+std::optional<std::size_t> OutputNames::Table::PutUnlessThere(std::uint64_t key,
+                                                              std::size_t value) {
+    if ((used_ + 1) * 4 > slots_.size() * kMostUsedPerFour) Grow();
+    Slot& slot = slots_[SlotOf(key)];
+    if (slot.value != 0) return slot.value - 1;
+    ++used_;
+    slot = {key, value + 1};
+    return std::nullopt;
+}
+
+std::optional<std::size_t> OutputNames::RecordUnlessWritten(std::string_view path,
+                                                            std::size_t index) {
+    const std::uint64_t key = Key(path);
+    const std::lock_guard lock(mutex_);
+    return files_.PutUnlessThere(key, index);
+}
+
+std::optional<std::size_t> OutputNames::WrittenAt(std::string_view path) const {
+    const std::uint64_t key = Key(path);
+    const std::lock_guard lock(mutex_);
+    return files_.Get(key);
+}
+
+void OutputNames::Record(std::string_view path, std::size_t index) {
+    const std::uint64_t key = Key(path);
+    const std::lock_guard lock(mutex_);
+    files_.Put(key, index);
+}
+
+bool OutputNames::FolderMade(std::string_view path) const {
+    const std::uint64_t key = Key(path);
+    const std::lock_guard lock(mutex_);
+    return folders_.Get(key).has_value();
+}
+
+void OutputNames::RecordFolderMade(std::string_view path) {
+    const std::uint64_t key = Key(path);
+    const std::lock_guard lock(mutex_);
+    folders_.Put(key, 0);
 }
 
 void OutputNames::Expect(std::size_t paths) {
     const std::lock_guard lock(mutex_);
-    expected_ = paths;
-}
-
-void OutputNames::Record(const std::filesystem::path& path, std::size_t index) {
-    const std::uint64_t key = Key(path);
-    const std::lock_guard lock(mutex_);
-    if ((used_ + 1) * 4 > slots_.size() * kMostUsedPerFour) Grow();
-    Slot& slot = slots_[SlotOf(key)];
-    if (slot.entry == 0) ++used_;
-    slot = {key, index + 1};
+    files_.Expect(paths);
 }
 
 }  // namespace kelvaro

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace kelvaro {
@@ -17,34 +17,60 @@ namespace kelvaro {
 // path; two paths of one hash would be taken for one only if their entries
 // also had the same name in the archive. The hashes lie in one open table,
 // probed in place: asked once or twice for every entry, a table of a million
-// nodes apart would cost a cache miss or more at each step. Safe to share
-// between the threads that write the archive's entries at once.
+// nodes apart would cost a cache miss or more at each step. The folders the
+// writing made lie in a table of their own, small enough to stay in the
+// cache, so that a file about to be written in one of them need not be
+// looked for first: nothing stands there but what the record knows of. Safe
+// to share between the threads that write the archive's entries at once.
 class OutputNames {
   public:
     // The entry the file at path was written for, if one was.
-    std::optional<std::size_t> WrittenAt(const std::filesystem::path& path) const;
+    std::optional<std::size_t> WrittenAt(std::string_view path) const;
     // Records that the file at path now holds entry index.
-    void Record(const std::filesystem::path& path, std::size_t index);
+    void Record(std::string_view path, std::size_t index);
+    // Records that the file at path holds entry index unless one was written
+    // there already: then the entry it was written for, and nothing changes.
+    // One look at the table where WrittenAt and Record take two.
+    std::optional<std::size_t> RecordUnlessWritten(std::string_view path, std::size_t index);
+    // Records that the writing made the folder at path (it was not there).
+    void RecordFolderMade(std::string_view path);
+    // Whether the writing made the folder at path; two paths of one hash
+    // would be taken for one.
+    bool FolderMade(std::string_view path) const;
     // About how many paths will be recorded: the table, made at the first
     // Record, then never moves to a larger one on the way, which would hold
     // both at once.
     void Expect(std::size_t paths);
 
   private:
-    struct Slot {
-        std::uint64_t key = 0;
-        std::size_t entry = 0;  // the entry's index + 1; 0 for a free slot
+    // Hashes of paths, each with a value, in one open table.
+    class Table {
+      public:
+        std::optional<std::size_t> Get(std::uint64_t key) const;
+        void Put(std::uint64_t key, std::size_t value);
+        // Puts value at key when key has none; else the value it has.
+        std::optional<std::size_t> PutUnlessThere(std::uint64_t key, std::size_t value);
+        void Expect(std::size_t keys) { expected_ = keys; }
+
+      private:
+        struct Slot {
+            std::uint64_t key = 0;
+            std::size_t value = 0;  // the value + 1; 0 for a free slot
+        };
+        // The slot of key, or the free slot where it would go.
+        std::size_t SlotOf(std::uint64_t key) const;
+        void Grow();
+
+        std::vector<Slot> slots_;  // a power of two of them, or none
+        std::size_t used_ = 0;
+        std::size_t expected_ = 0;
     };
 
-    static std::uint64_t Key(const std::filesystem::path& path);
-    // The slot of key, or the free slot where it would go.
-    std::size_t SlotOf(std::uint64_t key) const;
-    void Grow();
+    static std::uint64_t Key(std::string_view path);
 
     mutable std::mutex mutex_;
-    std::vector<Slot> slots_;  // a power of two of them, or none
-    std::size_t used_ = 0;
-    std::size_t expected_ = 0;
+    Table files_;  // the entry each file was written for
+    Table folders_;
 };
 
 }  // namespace kelvaro

@@ -139,7 +139,7 @@ std::vector<ExtractionOutcome> RunAheadExtraction::FinishBegun() {
 }
 
 void RunAheadExtraction::OfferAhead() {
-    if (!copy_ || aheadBusy_ || schedule_.Halted()) return;
+    if (!copy_ || aheadBusy_ || schedule_.Halted() || !schedule_.WorthWakingAhead()) return;
     handedOver_ = schedule_.Begin(RunAheadSchedule::Thread::Ahead);
     if (!handedOver_) return;
     aheadBusy_ = true;
@@ -185,8 +185,8 @@ void RunAheadExtraction::RunAhead() {
 RunAheadSchedule::Entry RunAheadExtraction::Describe(std::size_t position) const {
     CFileHeader entry;
     archive_.GetEntryInfo(entries_[position], entry);
-    const EntryOutputPath target = RelativeOutputPath(entry.fileName);
-    return {target.leavesFolder ? std::filesystem::path() : target.relative,
+    EntryOutputText target = RelativeOutputText(entry.fileName);
+    return {target.leavesFolder ? std::string() : std::move(target.relative),
             WorthRunningAhead(entry, runAheadSize_), InBatch(entry, runAheadSize_)};
 }
 

@@ -1,20 +1,20 @@
 #include "engine/extraction/run_ahead_schedule.h"
 
 #include <algorithm>
-#include <string>
+#include <string_view>
 #include <utility>
 
 namespace kelvaro {
 namespace {
 
-bool IsAscii(const std::string& text) {
+bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool MayNameTheSame(const std::string& a, const std::string& b) {
+bool MayNameTheSame(std::string_view a, std::string_view b) {
     const bool asciiA = IsAscii(a);
     const bool asciiB = IsAscii(b);
     if (!asciiA && !asciiB) return true;
@@ -22,23 +22,27 @@ bool MayNameTheSame(const std::string& a, const std::string& b) {
                       [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
-std::vector<std::string> Components(const std::filesystem::path& path) {
-    std::vector<std::string> components;
-    for (const auto& component : path) {
-        if (!component.empty()) components.push_back(component.string());
-    }
-    return components;
+// The next non-empty component of path from at, which moves past it.
+std::string_view NextComponent(std::string_view path, std::size_t& at) {
+    while (at < path.size() && path[at] == '/') ++at;
+    const std::size_t begin = at;
+    while (at < path.size() && path[at] != '/') ++at;
+    return path.substr(begin, at - begin);
 }
 
 }  // namespace
 
-bool OutputPathsOverlap(const std::filesystem::path& a, const std::filesystem::path& b) {
-    const auto left = Components(a);
-    const auto right = Components(b);
-    if (left.empty() || right.empty()) return false;
-    const std::size_t shared = std::min(left.size(), right.size());
-    for (std::size_t i = 0; i < shared; ++i) {
-        if (!MayNameTheSame(left[i], right[i])) return false;
+// Two paths are compared for every entry written: read in place.
+bool OutputPathsOverlap(std::string_view left, std::string_view right) {
+    std::size_t atLeft = 0;
+    std::size_t atRight = 0;
+    std::string_view componentLeft = NextComponent(left, atLeft);
+    std::string_view componentRight = NextComponent(right, atRight);
+    if (componentLeft.empty() || componentRight.empty()) return false;
+    while (!componentLeft.empty() && !componentRight.empty()) {
+        if (!MayNameTheSame(componentLeft, componentRight)) return false;
+        componentLeft = NextComponent(left, atLeft);
+        componentRight = NextComponent(right, atRight);
     }
     return true;
 }
@@ -59,7 +63,7 @@ std::optional<std::size_t> RunAheadSchedule::Begin(Thread thread) {
     for (Running& running : running_) {
         if (OutputPathsOverlap(OutputOf(running), DescribeNext().output)) return std::nullopt;
     }
-    std::optional<std::filesystem::path> output;
+    std::optional<std::string> output;
     if (nextEntry_) output = std::move(nextEntry_->output);
     running_.push_back({next_, std::move(output)});
     nextEntry_.reset();
@@ -81,12 +85,18 @@ void RunAheadSchedule::Finished(std::size_t index) {
     std::erase_if(running_, [index](const Running& running) { return running.index == index; });
 }
 
+bool RunAheadSchedule::WorthWakingAhead() {
+    if (stopped_ || next_ >= count_ || end_ == 0) return false;
+    if (DescribeNext().worthRunningAhead) return true;
+    return DescribeNext().inBatch && next_ + kSmallBatch / 2 <= end_ + kSmallBatch;
+}
+
 const RunAheadSchedule::Entry& RunAheadSchedule::DescribeNext() {
     if (!nextEntry_) nextEntry_ = describe_(next_);
     return *nextEntry_;
 }
 
-const std::filesystem::path& RunAheadSchedule::OutputOf(Running& running) {
+const std::string& RunAheadSchedule::OutputOf(Running& running) {
     if (!running.output) running.output = describe_(running.index).output;
     return *running.output;
 }

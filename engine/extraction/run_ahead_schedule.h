@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvaro {
@@ -26,7 +27,7 @@ public:
 
     enum class Thread { Caller, Ahead };
     struct Entry {
-        std::filesystem::path output;  // relative to the destination; empty: writes nothing
+        std::string output;  // relative to the destination, "/" separated; empty: writes nothing
         bool worthRunningAhead = false;
         // Small, and decoded in little memory: worth handing over among others.
         bool inBatch = false;
@@ -42,6 +43,11 @@ public:
     // The entry that thread begins now, if one may begin; it runs until Finished.
     std::optional<std::size_t> Begin(Thread thread);
     void Finished(std::size_t index);
+    // Whether the thread running ahead, idle, is worth waking for what may
+    // begin now: a large entry, or room for half a batch of small ones.
+    // Woken for each small entry as the caller allows it, the thread would
+    // cost two switches of thread for every file.
+    bool WorthWakingAhead();
     // The entry that begins next, on whichever thread, and the end the
     // caller allowed, past which only a batch of small entries begins.
     std::size_t Next() const noexcept { return next_; }
@@ -62,11 +68,11 @@ public:
 private:
     struct Running {
         std::size_t index;
-        std::optional<std::filesystem::path> output;  // once asked
+        std::optional<std::string> output;  // once asked
     };
 
     const Entry& DescribeNext();
-    const std::filesystem::path& OutputOf(Running& running);
+    const std::string& OutputOf(Running& running);
 
     std::size_t count_;
     Describe describe_;
@@ -82,6 +88,6 @@ private:
 // writes: one is the other or lies beneath it. Components that differ only in
 // the case of ASCII letters, or that both hold other characters, count as the
 // same, since the destination may ignore case.
-bool OutputPathsOverlap(const std::filesystem::path& a, const std::filesystem::path& b);
+bool OutputPathsOverlap(std::string_view a, std::string_view b);
 
 }  // namespace kelvaro

@@ -274,9 +274,16 @@ private:
     // Makes the file an entry's data is written to, under its partial name;
     // a sink that writes nothing when the archive is only tested. Nothing
     // when a file there already is refused (ExistingFiles::Refuse).
+    // relative: the file's path beneath destinationFolder, "/" separated.
     std::optional<OutputSink> CreateOutput(std::size_t index,
                                            const std::filesystem::path& destinationFolder,
-                                           const std::filesystem::path& relative);
+                                           const std::string& relative);
+    // Whether nothing can stand at name, in found, the folder of path (its
+    // file's), beside a file the writing itself put there for an entry: the
+    // folder was made by the writing, and the writing made no folder there
+    // nor leaves files of such a name. No system call needed.
+    bool NothingStandsAt(const OutputFolders::Found& found, const std::string& name,
+                         const std::string& path) const;
     // Turns the file just written for a link entry into the link, when
     // SetLinks allows (see there); linkFolder is relative to destinationFolder.
     void WriteLink(const std::filesystem::path& destinationFolder,
@@ -302,8 +309,8 @@ private:
     bool NotCreated(std::string why);
     bool NotCreated(const platform::FileError& error);
     // The folder at relative beneath destinationFolder, made as needed.
-    const platform::Folder& OutputFolder(const std::filesystem::path& destinationFolder,
-                                         const std::filesystem::path& relative);
+    OutputFolders::Found OutputFolder(const std::filesystem::path& destinationFolder,
+                                      const std::string& relative);
     // Whether the file at path was written, in this run, for an entry without data.
     bool WrittenForEntryWithoutData(const std::filesystem::path& path) const;
 
@@ -338,13 +345,16 @@ private:
     std::time_t entryTime_ = 0;
     // The block each entry's data is decoded into before it is written.
     CAutoBuffer outputBuffer_;
+    // The entry being written: a copy kept from entry to entry, whose name
+    // needs no new block for each.
+    CFileHeader extracted_;
     OutputFolders outputFolders_;
     // The file being written, still under its partial name.
     struct PendingOutput {
         const platform::Folder* folder;
         std::string partialName;
-        std::filesystem::path folderPath;
-        std::string name;  // its own
+        std::string path;  // under its own name
+        std::size_t nameAt;  // where its name begins in path
         std::size_t index;  // of its entry
     };
     std::optional<PendingOutput> pending_;

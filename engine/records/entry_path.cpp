@@ -9,12 +9,9 @@ namespace {
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-std::string WithoutControlBytes(std::string_view component) {
-    std::string clean(component);
-    std::replace_if(
-        clean.begin(), clean.end(),
-        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, '_');
-    return clean;
+void AppendWithoutControlBytes(std::string& text, std::string_view component) {
+    for (const char c : component)
+        text += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '_' : c;
 }
 
 // The name without its drive part and leading separators.
@@ -45,18 +42,35 @@ bool LeavesFolder(std::string_view name) {
 }
 
 EntryOutputPath RelativeOutputPath(std::string_view name) {
+    EntryOutputText text = RelativeOutputText(name);
+    return {std::move(text.relative), text.leavesFolder};
+}
+
+EntryOutputText RelativeOutputText(std::string_view name) {
     name = WithoutRoot(name);
-    EntryOutputPath result;
-    ForEachComponent(name, [&result](std::string_view component) {
+    EntryOutputText result;
+    std::string& relative = result.relative;
+    relative.reserve(name.size());
+    ForEachComponent(name, [&result, &relative](std::string_view component) {
         if (component == "..") {
             result.leavesFolder = true;
         } else if (!component.empty() && component != ".") {
-            result.relative /= WithoutControlBytes(component);
+            if (!relative.empty()) relative += '/';
+            AppendWithoutControlBytes(relative, component);
         }
     });
     // A name ending in a separator names a folder, which no file can replace.
-    if (!name.empty() && name.back() == '\\' && !result.relative.empty()) result.relative /= "";
+    if (!name.empty() && name.back() == '\\' && !relative.empty()) relative += '/';
     return result;
+}
+
+std::string JoinedPath(std::string_view folder, std::string_view relative) {
+    std::string joined;
+    joined.reserve(folder.size() + 1 + relative.size());
+    joined += folder;
+    if (!folder.empty() && folder.back() != '/') joined += '/';
+    joined += relative;
+    return joined;
 }
 
 bool LinkTargetStaysInside(const std::filesystem::path& linkFolder, std::string_view target) {

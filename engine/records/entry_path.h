@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace kelvaro {
@@ -18,6 +19,18 @@ EntryOutputPath RelativeOutputPath(std::string_view name);
 // Whether RelativeOutputPath(name) leads outside the folder, told without
 // making the path.
 bool LeavesFolder(std::string_view name);
+
+// The same path as text with "/" separators, for callers that never take it
+// apart into components: a path is parsed when it is made.
+struct EntryOutputText {
+    std::string relative;
+    bool leavesFolder = false;
+};
+EntryOutputText RelativeOutputText(std::string_view name);
+
+// The text of std::filesystem::path(folder) / relative, for a relative path,
+// without parsing either into components.
+std::string JoinedPath(std::string_view folder, std::string_view relative);
 
 // Whether a symbolic link in linkFolder (relative to the destination folder)
 // to target leads to a place inside the destination folder, however the links

@@ -112,5 +112,44 @@ INSTANTIATE_TEST_SUITE_P(Destinations, NameClashes,
                              return std::string(param.param.name);
                          });
 
+// Files that were there before the save are refused, not replaced; in a
+// folder the save made, only what the save itself left there stands in the
+// way: a folder it made, not a file an earlier entry of the same name wrote.
+TEST(RefusedFiles, InAFolderTheSaveMadeOnlyWhatTheSaveLeftThereIsInTheWay) {
+    SetRepairMode(RepairMode::Quick);
+    test::TempDir dir;
+    const fs::path out = dir / "out";
+    fs::create_directories(out / "old");
+    dir.Write("out/old/b.txt", "before");
+    test::ZipWriter writer;
+    for (const auto& [name, data] :
+         std::vector<std::pair<std::string, std::string>>{{"new/a.txt", "1"},
+                                                          {"new/a.txt", "2"},
+                                                          {"new/sub/", ""},
+                                                          {"new/sub", "3"},
+                                                          {"old/b.txt", "4"}}) {
+        test::Entry entry;
+        entry.name = name;
+        entry.data = data;
+        entry.method = 0;
+        writer.Add(std::move(entry));
+    }
+    CZipArchive archive;
+    archive.SetExistingFiles(CZipArchive::ExistingFiles::Refuse);
+    archive.OpenArchive(dir.Write("in.zip", writer.Build()), 0, 1, 0);
+    std::vector<ExtractionOutcome::Kind> kinds;
+    for (std::size_t i = 0; i < archive.EntryCount(); ++i) {
+        archive.ExtractEntry(i, out, 65535);
+        kinds.push_back(archive.LastOutcome().kind);
+    }
+    using Kind = ExtractionOutcome::Kind;
+    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Verified, Kind::Verified, Kind::Verified,
+                                        Kind::NotCreated, Kind::NotCreated}));
+    EXPECT_EQ(test::ReadFile(out / "new" / "a.txt"), "2");
+    EXPECT_TRUE(fs::is_directory(out / "new" / "sub"));
+    EXPECT_EQ(test::ReadFile(out / "old" / "b.txt"), "before");
+    EXPECT_EQ(std::distance(fs::directory_iterator(out / "new"), fs::directory_iterator()), 2);
+}
+
 }  // namespace
 }  // namespace kelvaro

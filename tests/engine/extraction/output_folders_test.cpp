@@ -44,7 +44,7 @@ TEST(OutputFolders, GoingRoundMoreFoldersThanAreKeptWritesEachFileInItsOwn) {
         for (int i = 0; i < kFolders; ++i) {
             const fs::path relative = fs::path("d" + std::to_string(i)) / "inner";
             std::string name = "f" + std::to_string(round) + ".txt";
-            folders.Get(dir.Path(), relative).CreateNewFile(name).Write("x", 1);
+            folders.Get(dir.Path(), relative.native()).folder.CreateNewFile(name).Write("x", 1);
         }
     }
     for (int i = 0; i < kFolders; ++i) {
@@ -62,9 +62,9 @@ TEST(OutputFolders, AFolderEntrysTrailingSeparatorNamesTheSameFolder) {
     TempDir dir;
     OutputFolders folders;
     std::string name = "a.txt";
-    folders.Get(dir.Path(), "sub/").CreateNewFile(name);
+    folders.Get(dir.Path(), "sub/").folder.CreateNewFile(name);
     name = "a.txt";
-    folders.Get(dir.Path(), "sub").CreateNewFile(name);
+    folders.Get(dir.Path(), "sub").folder.CreateNewFile(name);
     EXPECT_EQ(name, "a (2).txt");
 }
 

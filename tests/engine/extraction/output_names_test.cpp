@@ -9,7 +9,7 @@
 namespace kelvaro::test {
 namespace {
 
-std::filesystem::path PathOf(std::size_t i) {
+std::string PathOf(std::size_t i) {
     return "folder_" + std::to_string(i % 97) + "/file_" + std::to_string(i);
 }
 
@@ -33,6 +33,13 @@ TEST(OutputNames, EveryPathKeepsTheEntryLastWrittenToIt) {
     OutputNames first;
     first.Record("a.txt", 0);
     EXPECT_EQ(first.WrittenAt("a.txt"), 0u);
+}
+
+TEST(OutputNames, RecordingUnlessWrittenKeepsTheEarlierEntry) {
+    OutputNames names;
+    EXPECT_FALSE(names.RecordUnlessWritten("a.txt", 3));
+    EXPECT_EQ(names.RecordUnlessWritten("a.txt", 4), 3u);
+    EXPECT_EQ(names.WrittenAt("a.txt"), 3u);
 }
 
 }  // namespace
