@@ -41,11 +41,6 @@ bool LeavesFolder(std::string_view name) {
     return leaves;
 }
 
-EntryOutputPath RelativeOutputPath(std::string_view name) {
-    EntryOutputText text = RelativeOutputText(name);
-    return {std::move(text.relative), text.leavesFolder};
-}
-
 EntryOutputText RelativeOutputText(std::string_view name) {
     name = WithoutRoot(name);
     EntryOutputText result;

@@ -6,27 +6,18 @@
 
 namespace kelvaro {
 
-struct EntryOutputPath {
-    std::filesystem::path relative;
-    bool leavesFolder = false;  // a ".." component: the entry is not written
-};
-
 // Maps an entry name with "\" separators to a path relative to the destination
-// folder: a drive part and leading separators are dropped, empty and "."
-// components vanish, control bytes become "_". Whatever the name holds, the
-// result never leads outside the folder.
-EntryOutputPath RelativeOutputPath(std::string_view name);
-// Whether RelativeOutputPath(name) leads outside the folder, told without
-// making the path.
-bool LeavesFolder(std::string_view name);
-
-// The same path as text with "/" separators, for callers that never take it
-// apart into components: a path is parsed when it is made.
+// folder, as text with "/" separators: a drive part and leading separators are
+// dropped, empty and "." components vanish, control bytes become "_".
+// Whatever the name holds, the result never leads outside the folder.
 struct EntryOutputText {
     std::string relative;
-    bool leavesFolder = false;
+    bool leavesFolder = false;  // a ".." component: the entry is not written
 };
 EntryOutputText RelativeOutputText(std::string_view name);
+// Whether RelativeOutputText(name) leads outside the folder, told without
+// making the path.
+bool LeavesFolder(std::string_view name);
 
 // The text of std::filesystem::path(folder) / relative, for a relative path,
 // without parsing either into components.
