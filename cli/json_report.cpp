@@ -48,6 +48,7 @@ Json SalvageJson(const ExtractionOutcome& outcome) {
     return {{"decoded_before_damage", outcome.decodedBeforeDamage},
             {"recovered_after_damage", outcome.recoveredAfterDamage},
             {"placeholders", outcome.placeholders},
+            {"unconfirmed", outcome.unconfirmed},
             {"positions_known", outcome.positionsKnown},
             {"bit_corrected", outcome.bitCorrected},
             {"damaged_ranges", std::move(ranges)}};

@@ -8,6 +8,7 @@ void SaveTally::CountEntry(const ExtractionOutcome& outcome) {
     if (outcome.kind == ExtractionOutcome::Kind::Salvaged) {
         ++salvaged_;
         placeholders_ += outcome.placeholders;
+        unconfirmed_ += outcome.unconfirmed;
     }
 }
 
@@ -29,11 +30,16 @@ std::string SaveTally::CompletionMessage() const {
                (entries_ == 1 ? "" : "s") + " not recovered whole";
     }
     // A salvaged file looks whole; its placeholders are what the user must
-    // not take for the original's bytes.
+    // not take for the original's bytes, and its unconfirmed bytes what may
+    // be wrong though they look right.
     if (salvaged_ > 0) {
         what += ", " + std::to_string(salvaged_) + " salvaged with " +
                 std::to_string(placeholders_) + " placeholder byte" +
                 (placeholders_ == 1 ? "" : "s");
+        if (unconfirmed_ > 0) {
+            what += " and " + std::to_string(unconfirmed_) + " unconfirmed byte" +
+                    (unconfirmed_ == 1 ? "" : "s");
+        }
     }
     if (archivesNotSaved_ > 0) {
         if (!what.empty()) what += ", ";

@@ -19,9 +19,9 @@ class SaveTally {
 
     bool AllRecoveredWhole() const { return notRecoveredWhole_ == 0 && archivesNotSaved_ == 0; }
     // "Saving Completed Successfully" when every entry was verified; otherwise
-    // how many were not recovered whole, how many of those were salvaged and
-    // how many of their bytes are placeholders (and archives not saved),
-    // pointing to the activity log.
+    // how many were not recovered whole, how many of those were salvaged,
+    // how many of their bytes are placeholders and how many (when any) were
+    // kept unconfirmed (and archives not saved), pointing to the activity log.
     std::string CompletionMessage() const;
     // The folder a user wants to look into: the one written, or, when the save
     // wrote several, the destination that holds them all. Empty before any.
@@ -32,6 +32,7 @@ class SaveTally {
     int notRecoveredWhole_ = 0;
     int salvaged_ = 0;
     std::uint64_t placeholders_ = 0;
+    std::uint64_t unconfirmed_ = 0;
     int archivesNotSaved_ = 0;
     std::filesystem::path folder_;  // the first folder written
     bool severalFolders_ = false;

@@ -60,12 +60,13 @@ void LogNotRecovered(const SaveWorker::NotRecovered& entries) {
 
 // What became of an entry, as its log line ends: a salvaged file also tells
 // how many of its bytes are placeholders, which the user must not take for
-// the original's.
+// the original's, and how many were kept unconfirmed, which may be wrong.
 std::string LoggedOutcome(const ExtractionOutcome& outcome) {
     std::string text = std::string(" (") + OutcomeName(outcome.kind) +
                        (outcome.inRepairedArchive ? ", kept in the repaired archive)" : ")");
     if (outcome.kind == ExtractionOutcome::Kind::Salvaged) {
-        text += ": " + std::to_string(outcome.placeholders) + " placeholder bytes";
+        text += ": " + std::to_string(outcome.placeholders) + " placeholder bytes, " +
+                std::to_string(outcome.unconfirmed) + " unconfirmed bytes";
         if (outcome.bitCorrected) text += ", one damaged bit corrected";
     }
     return text;

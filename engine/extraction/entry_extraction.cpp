@@ -420,6 +420,7 @@ void CZipArchive::SalvageIfDamaged(const CFileHeader& entry, OutputSink& output)
     outcome_.decodedBeforeDamage = report.decodedBeforeDamage;
     outcome_.recoveredAfterDamage = report.recoveredAfterDamage;
     outcome_.placeholders = report.placeholders;
+    outcome_.unconfirmed = report.unconfirmed;
     outcome_.positionsKnown = report.positionsKnown;
     outcome_.damagedRanges = report.damagedRanges;
     outcome_.bitCorrected = report.bitCorrected;

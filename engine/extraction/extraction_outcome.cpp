@@ -38,7 +38,7 @@ std::string DescribeOutcome(const ExtractionOutcome& outcome) {
             text += ": " + std::to_string(outcome.decodedBeforeDamage) +
                     " bytes before the damage, " + std::to_string(outcome.recoveredAfterDamage) +
                     " recovered after it, " + std::to_string(outcome.placeholders) +
-                    " placeholders";
+                    " placeholders, " + std::to_string(outcome.unconfirmed) + " unconfirmed";
             for (const DamagedRange& range : outcome.damagedRanges) {
                 text += "; compressed bytes " + std::to_string(range.compressedBegin) + "-" +
                         std::to_string(range.compressedEnd) + " damaged";

@@ -59,12 +59,14 @@ struct ExtractionOutcome {
     std::uint64_t damageOffset = 0;
 
     // For Salvaged: the sound bytes before the first damage, the known bytes
-    // decoded after it, the placeholders written, whether the bytes after
-    // damage stand at their true offsets (or only in order), and each damaged
-    // stretch.
+    // decoded after it, the placeholders written, the bytes kept unconfirmed
+    // inside damaged ranges (the damaged stream decoded them, but they may be
+    // wrong), whether the bytes after damage stand at their true offsets (or
+    // only in order), and each damaged stretch.
     std::uint64_t decodedBeforeDamage = 0;
     std::uint64_t recoveredAfterDamage = 0;
     std::uint64_t placeholders = 0;
+    std::uint64_t unconfirmed = 0;
     bool positionsKnown = true;
     std::vector<DamagedRange> damagedRanges;
     // For Salvaged: the damage was one flipped bit, changed back, and the

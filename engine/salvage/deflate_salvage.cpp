@@ -43,25 +43,41 @@ std::vector<std::uint8_t> SpliceBlockTail(CompressedSource& source, const Salvag
     return bytes;
 }
 
-// Whether the bytes after damage can be put at their true offsets: when
-// there is one damaged stretch with bytes after it, its length is what the
-// entry's size leaves over; with more, how the rest divides is unknown.
-std::optional<std::uint64_t> KnownGapLength(const SalvagePlan& plan,
-                                            const std::optional<std::uint64_t>& size) {
+// How the bytes written are laid out: the unconfirmed bytes kept of each
+// piece, no more than the entry's size leaves room for (they cannot be the
+// original's past it), and, when the bytes after damage can be put at their
+// true offsets, the length of the gap before them. That is known when there
+// is one damaged stretch with bytes after it: its length is what the entry's
+// size leaves over; with more, how the rest divides is unknown.
+struct Layout {
+    std::vector<std::uint64_t> kept;  // by piece
+    std::optional<std::uint64_t> gapLength;
+};
+
+Layout LayOut(const SalvagePlan& plan, const std::optional<std::uint64_t>& size) {
+    Layout layout;
     std::uint64_t decoded = 0;
+    for (const SalvagePiece& piece : plan.pieces) decoded += piece.length;
+    std::uint64_t room = !size ? UINT64_MAX : *size > decoded ? *size - decoded : 0;
     unsigned innerGaps = 0;
     for (std::size_t i = 0; i < plan.pieces.size(); ++i) {
         const SalvagePiece& piece = plan.pieces[i];
-        if (piece.kind == SalvagePiece::Kind::Decoded) decoded += piece.length;
-        if (piece.kind == SalvagePiece::Kind::Damaged) {
-            if (i + 1 == plan.pieces.size())
-                return innerGaps == 0 ? std::optional<std::uint64_t>(0) : std::nullopt;
-            ++innerGaps;
+        layout.kept.push_back(std::min(piece.unconfirmed, room));
+        room -= layout.kept.back();
+        decoded += layout.kept.back();
+        if (piece.kind != SalvagePiece::Kind::Damaged) continue;
+        if (i + 1 == plan.pieces.size()) {
+            if (innerGaps == 0) layout.gapLength = 0;
+            return layout;
         }
+        ++innerGaps;
     }
-    if (innerGaps == 0) return 0;
-    if (innerGaps > 1 || !size || *size < decoded) return std::nullopt;
-    return *size - decoded;
+    if (innerGaps == 0) {
+        layout.gapLength = 0;
+    } else if (innerGaps == 1 && size && *size >= decoded) {
+        layout.gapLength = *size - decoded;
+    }
+    return layout;
 }
 
 class Salvager {
@@ -79,38 +95,45 @@ class Salvager {
     SalvageReport Run(const SalvagePlan& plan) {
         report_.damageFound = plan.damageFound;
         report_.searchCut = plan.searchCut;
-        const std::optional<std::uint64_t> gapLength =
-            KnownGapLength(plan, options_.uncompressedSize);
-        report_.positionsKnown = gapLength.has_value();
-        for (const SalvagePiece& piece : plan.pieces) {
+        const Layout layout = LayOut(plan, options_.uncompressedSize);
+        report_.positionsKnown = layout.gapLength.has_value();
+        for (std::size_t i = 0; i < plan.pieces.size(); ++i) {
+            const SalvagePiece& piece = plan.pieces[i];
+            const std::uint64_t kept = layout.kept[i];
             if (piece.kind == SalvagePiece::Kind::Damaged) {
-                AddDamage(piece, gapLength);
-            } else if (!piece.afterDamage) {
-                report_.decodedBeforeDamage = DecodeFromStart(piece.length);
+                AddDamage(piece, layout.gapLength);
+                continue;
+            }
+            keptWritten_ = 0;
+            keptShortfall_ = 0;
+            if (!piece.afterDamage) {
+                DecodeFromStart(piece.length, kept);
             } else if (piece.headerEnd != 0) {
                 const std::vector<std::uint8_t> block = SpliceBlockTail(source_, piece);
                 MemorySource blockSource(block);
-                DecodeAfterDamage(blockSource, 0, piece.length);
+                DecodeAfterDamage(blockSource, 0, piece.length, kept);
             } else {
-                DecodeAfterDamage(source_, piece.beginBit, piece.length);
+                DecodeAfterDamage(source_, piece.beginBit, piece.length, kept);
             }
         }
         return report_;
     }
 
   private:
+    // The damage's range begins with the unconfirmed bytes kept before it.
     void AddDamage(const SalvagePiece& piece, const std::optional<std::uint64_t>& gapLength) {
-        DamagedRange range{piece.beginBit / 8, (piece.endBit + 7) / 8, report_.bytesWritten,
-                           report_.bytesWritten};
+        DamagedRange range{piece.beginBit / 8, (piece.endBit + 7) / 8,
+                           report_.bytesWritten - keptWritten_, report_.bytesWritten};
         const bool atEnd = piece.endBit >= source_.Size() * 8;
         if (atEnd) {
-            // Nothing follows: the file ends with its last sound byte.
+            // Nothing follows: the file ends with its last byte decoded.
             if (report_.positionsKnown && options_.uncompressedSize &&
-                *options_.uncompressedSize > range.outputBegin) {
+                *options_.uncompressedSize > range.outputEnd) {
                 range.outputEnd = *options_.uncompressedSize;
             }
         } else if (gapLength) {
-            WritePlaceholders(*gapLength);
+            // Kept bytes that the decoding did not make after all are lost too.
+            WritePlaceholders(*gapLength + keptShortfall_);
             range.outputEnd = report_.bytesWritten;
         } else {
             // What came before the bytes that follow is unknown, all of it.
@@ -118,23 +141,19 @@ class Salvager {
             std::fill(highWindow_.begin(), highWindow_.end(), kHighFill);
         }
         report_.damagedRanges.push_back(range);
+        keptWritten_ = 0;
+        keptShortfall_ = 0;
     }
 
-    std::uint64_t DecodeFromStart(std::uint64_t length) {
+    void DecodeFromStart(std::uint64_t length, std::uint64_t kept) {
         RawInflater inflater(source_, 0, {}, variant_);
-        std::uint64_t written = 0;
-        while (written < length) {
-            const std::size_t want =
-                static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, length - written));
-            const std::size_t got = inflater.Produce(std::span(low_).first(want));
-            Emit(std::span(low_).first(got), {});
-            written += got;
-            if (got < want) {
-                report_.positionsKnown = false;  // zlib stopped before the walk did
-                break;
-            }
+        std::optional<RawInflater> none;
+        report_.decodedBeforeDamage = Decode(inflater, none, length, false);
+        if (report_.decodedBeforeDamage < length) {
+            report_.positionsKnown = false;  // zlib stopped before the walk did
+            return;
         }
-        return written;
+        Decode(inflater, none, kept, true);
     }
 
     // Decodes twice, with every unknown byte of the window (all of it when
@@ -142,31 +161,45 @@ class Salvager {
     // that comes out differently was copied from an unknown one. Once a whole
     // window of known bytes has come out, nothing later can reach back to
     // the unknown, and one decoder goes on alone.
-    void DecodeAfterDamage(CompressedSource& source, std::uint64_t beginBit, std::uint64_t length) {
+    void DecodeAfterDamage(CompressedSource& source, std::uint64_t beginBit, std::uint64_t length,
+                           std::uint64_t kept) {
         RawInflater low(source, beginBit, lowWindow_, variant_);
         std::optional<RawInflater> high(std::in_place, source, beginBit, highWindow_, variant_);
-        std::uint64_t knownRun = 0;
+        knownRun_ = 0;
+        if (Decode(low, high, length, false) < length) {
+            report_.positionsKnown = false;
+            return;
+        }
+        Decode(low, high, kept, true);
+    }
+
+    // Writes the next count bytes of low's decoding, or fewer when it ends
+    // first, compared with high's while high still runs.
+    std::uint64_t Decode(RawInflater& low, std::optional<RawInflater>& high, std::uint64_t count,
+                         bool unconfirmed) {
         std::uint64_t written = 0;
-        while (written < length) {
+        while (written < count) {
             const std::size_t want =
-                static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, length - written));
+                static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, count - written));
             std::size_t got = low.Produce(std::span(low_).first(want));
             if (high) {
                 got = std::min(got, high->Produce(std::span(high_).first(got)));
                 for (std::size_t i = 0; i < got; ++i) {
-                    knownRun = low_[i] != high_[i] ? 0 : knownRun + 1;
+                    knownRun_ = low_[i] != high_[i] ? 0 : knownRun_ + 1;
                 }
-                if (knownRun >= variant_.window) high.reset();
-                Emit(std::span(low_).first(got), std::span(high_).first(got));
+                if (knownRun_ >= variant_.window) high.reset();
+                Emit(std::span(low_).first(got), std::span(high_).first(got), unconfirmed);
             } else {
-                Emit(std::span(low_).first(got), {});
+                Emit(std::span(low_).first(got), {}, unconfirmed);
             }
             written += got;
-            if (got < want) {
-                report_.positionsKnown = false;
-                break;
-            }
+            if (got < want) break;
         }
+        if (unconfirmed) {
+            keptWritten_ += written;
+            keptShortfall_ += count - written;
+        }
+        return written;
     }
 
     void WritePlaceholders(std::uint64_t count) {
@@ -175,7 +208,7 @@ class Salvager {
         while (count > 0) {
             const std::size_t n =
                 static_cast<std::size_t>(std::min<std::uint64_t>(count, kChunkBytes));
-            Emit(std::span(low_).first(n), std::span(high_).first(n));
+            Emit(std::span(low_).first(n), std::span(high_).first(n), false);
             count -= n;
         }
     }
@@ -183,38 +216,49 @@ class Salvager {
     // Writes bytes decoded after damage, or from the start when high is
     // empty: where low and high differ the byte is unknown and a placeholder
     // is written. Both windows keep the last window of the output as each
-    // decoding sees it.
-    void Emit(std::span<std::uint8_t> low, std::span<const std::uint8_t> high) {
+    // decoding sees it, unconfirmed bytes as unknown ones: what later
+    // decodings copy from them may be wrong as well.
+    void Emit(std::span<std::uint8_t> low, std::span<const std::uint8_t> high, bool unconfirmed) {
         if (low.empty()) return;
-        Remember(lowWindow_, low);
-        Remember(highWindow_, high.empty() ? low : high);
+        if (unconfirmed) {
+            std::ranges::fill(Room(lowWindow_, low.size()), kLowFill);
+            std::ranges::fill(Room(highWindow_, low.size()), kHighFill);
+        } else {
+            Remember(lowWindow_, low);
+            Remember(highWindow_, high.empty() ? low : high);
+        }
+        const bool afterDamage = !report_.damagedRanges.empty();
+        std::uint64_t known = low.size();
         if (!high.empty()) {
-            const bool afterDamage = !report_.damagedRanges.empty();
             for (std::size_t i = 0; i < low.size(); ++i) {
                 if (low[i] != high[i]) {
                     low[i] = options_.placeholder;
                     ++report_.placeholders;
-                } else if (afterDamage) {
-                    ++report_.recoveredAfterDamage;
+                    --known;
                 }
             }
-        } else if (!report_.damagedRanges.empty()) {
-            report_.recoveredAfterDamage += low.size();
+        }
+        if (unconfirmed) {
+            report_.unconfirmed += known;
+        } else if (afterDamage) {
+            report_.recoveredAfterDamage += known;
         }
         sink_.Write(low);
         report_.bytesWritten += low.size();
     }
 
+    // Makes room for n bytes at the window's end, moving what it holds
+    // towards its start, and returns that room.
+    static std::span<std::uint8_t> Room(std::vector<std::uint8_t>& window, std::size_t n) {
+        n = std::min(n, window.size());
+        std::copy(window.begin() + static_cast<std::ptrdiff_t>(n), window.end(), window.begin());
+        return std::span(window).last(n);
+    }
+
     static void Remember(std::vector<std::uint8_t>& window, std::span<const std::uint8_t> bytes) {
-        if (bytes.size() >= window.size()) {
-            std::copy(bytes.end() - static_cast<std::ptrdiff_t>(window.size()), bytes.end(),
-                      window.begin());
-            return;
-        }
-        std::copy(window.begin() + static_cast<std::ptrdiff_t>(bytes.size()), window.end(),
-                  window.begin());
-        std::copy(bytes.begin(), bytes.end(),
-                  window.end() - static_cast<std::ptrdiff_t>(bytes.size()));
+        const std::span<std::uint8_t> room = Room(window, bytes.size());
+        std::copy(bytes.end() - static_cast<std::ptrdiff_t>(room.size()), bytes.end(),
+                  room.begin());
     }
 
     CompressedSource& source_;
@@ -225,6 +269,12 @@ class Salvager {
     std::vector<std::uint8_t> high_;
     std::vector<std::uint8_t> lowWindow_;
     std::vector<std::uint8_t> highWindow_;
+    // Bytes that low and high have made alike in a row.
+    std::uint64_t knownRun_ = 0;
+    // Of the decoded piece before the next damage: the unconfirmed bytes
+    // written, and those its decoding ended before making.
+    std::uint64_t keptWritten_ = 0;
+    std::uint64_t keptShortfall_ = 0;
     SalvageReport report_;
 };
 

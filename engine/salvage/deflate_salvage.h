@@ -51,6 +51,10 @@ struct SalvageReport {
     std::uint64_t decodedBeforeDamage = 0;   // bytes of the sound start of the entry
     std::uint64_t recoveredAfterDamage = 0;  // known bytes decoded after damage
     std::uint64_t placeholders = 0;          // placeholder bytes written, in gaps and after them
+    // Bytes kept inside a damaged range because the damaged stream decoded
+    // them before it failed (or, decoding cleanly, in the blocks placed as
+    // damage): a plain decoding writes them too, but they may be wrong.
+    std::uint64_t unconfirmed = 0;
     std::uint64_t bytesWritten = 0;
     std::vector<DamagedRange> damagedRanges;
     // The damage was one flipped bit of the data, changed back: every byte
@@ -62,7 +66,9 @@ struct SalvageReport {
 
 // Decodes an entry's raw deflate (or Deflate64) data past any damage in it, and writes the
 // entry's bytes to sink in order: the sound start, then for each stretch of
-// damage, when its length is known, placeholders in its place, then the
+// damage the bytes that the stream still decoded before it failed there
+// (unconfirmed, inside the damaged range), when its length is known
+// placeholders for the rest of it, then the
 // bytes of the blocks found after it, with a placeholder for every byte
 // copied from the unknown data before them. Work is bounded per bit of data
 // and memory by a few megabytes, whatever the entry's size. May raise

@@ -59,11 +59,6 @@ WalkResult DeflateWalker::Walk(std::uint64_t startBit, const WalkSettings& setti
         result.output = output_;
         return result;
     };
-    const auto damaged = [&] {
-        MarkTrustedBeforeError(result);
-        return finish(WalkResult::Stop::Damaged);
-    };
-
     for (;;) {
         checkBit_ = std::min(
             {reader_.TotalBits(), budgetEnd - 1, confirmArmed ? confirmEnd - 1 : UINT64_MAX});
@@ -81,10 +76,12 @@ WalkResult DeflateWalker::Walk(std::uint64_t startBit, const WalkSettings& setti
         const bool afterSync = result.synced;
         matchPending_ = false;  // a flush may have cut the last match short
         BlockEnd end = BlockEnd::Error;
+        bool codesRead = false;
         if (type == 0) {
             end = SkipStored();
         } else if (const HuffmanTable * literals, *distances;
                    ReadCodes(type, literals, distances)) {
+            codesRead = true;
             // A dynamic header is what random bits hardly ever pass for; a
             // fixed block's codes are known only where it starts at a
             // boundary confirmed already.
@@ -97,6 +94,17 @@ WalkResult DeflateWalker::Walk(std::uint64_t startBit, const WalkSettings& setti
             end = DecodeSymbols(*literals, *distances);
         }
         const std::uint64_t position = reader_.Position();
+        // The bytes decoded before the header or symbol that failed, or that
+        // ran past the end of the data: a plain decoding makes them too.
+        const auto outputBeforeFailure = [&] {
+            if (!codesRead) return blockStartOutput;
+            const std::size_t mask = recent_.size() - 1;
+            if (end == BlockEnd::Error) return recent_[symbols_ & mask].output;
+            if (end == BlockEnd::Stopped && symbols_ > blockFirstSymbol) {
+                return recent_[(symbols_ - 1) & mask].output;
+            }
+            return end == BlockEnd::Stopped ? blockStartOutput : output_;
+        };
         if (position > reader_.TotalBits()) {
             if (settings.dataCut) {
                 // The archive ends inside a block: the symbols that ended
@@ -106,14 +114,18 @@ WalkResult DeflateWalker::Walk(std::uint64_t startBit, const WalkSettings& setti
                 result.trustedOutput = end == BlockEnd::Stopped && symbolsInBlock
                                            ? recent_[(symbols_ - 1) & (recent_.size() - 1)].output
                                            : lastBoundaryOutput;
+                result.decodedOutput = result.trustedOutput;
             } else {
-                MarkTrustedBeforeError(result);
+                MarkTrustedBeforeError(result, outputBeforeFailure());
             }
             result.searchFromBit = reader_.TotalBits();
             return finish(WalkResult::Stop::Damaged);
         }
         if (end == BlockEnd::Ended && type == 0) Confirm(position, nullptr, nullptr);
-        if (end == BlockEnd::Error) return damaged();
+        if (end == BlockEnd::Error) {
+            MarkTrustedBeforeError(result, outputBeforeFailure());
+            return finish(WalkResult::Stop::Damaged);
+        }
         if (end == BlockEnd::Implausible) {
             MarkTrustedBeforeRun(result);
             result.damageIsRun = true;
@@ -141,7 +153,9 @@ WalkResult DeflateWalker::Walk(std::uint64_t startBit, const WalkSettings& setti
         if (final) {
             // Should the stream end before the data does, its end code was
             // misread and the damage lies before it.
-            if ((position + 7) / 8 != reader_.TotalBits() / 8) MarkTrustedBeforeError(result);
+            if ((position + 7) / 8 != reader_.TotalBits() / 8) {
+                MarkTrustedBeforeError(result, output_);
+            }
             return finish(WalkResult::Stop::StreamEnd);
         }
         lastBoundaryBit = position;
@@ -332,7 +346,8 @@ std::optional<DeflateWalker::SymbolStart> DeflateWalker::StartOf(std::uint64_t s
     return std::nullopt;
 }
 
-void DeflateWalker::MarkTrustedBeforeError(WalkResult& result) {
+void DeflateWalker::MarkTrustedBeforeError(WalkResult& result, std::uint64_t decodedOutput) {
+    result.decodedOutput = decodedOutput;
     result.trustedBit = confirmed_.bit;
     result.trustedOutput = confirmed_.output;
     // Within the block at the confirmed boundary, the symbols before the
@@ -385,6 +400,7 @@ void DeflateWalker::MarkTrustedBeforeRun(WalkResult& result) {
             break;
         }
     }
+    result.decodedOutput = recent_[runStartSymbol_ & (recent_.size() - 1)].output;
     result.searchFromBit = std::max(runStartBit, startBit_ + 1);
     result.runStartBit = runStartBit;
 }

@@ -75,6 +75,12 @@ struct WalkResult {
     std::uint64_t trustedBit = 0;
     std::uint64_t trustedOutput = 0;
     std::uint64_t searchFromBit = 0;
+    // For Damaged, and StreamEnd before the end of the data: the bytes
+    // decoded before the walk stopped trusting the data (before the header or
+    // symbol that failed, the first symbol of a run, or the stream's early
+    // end), at least trustedOutput. A plain decoding makes these bytes too;
+    // those past trustedOutput may be wrong.
+    std::uint64_t decodedOutput = 0;
     // The damage showed as a run of one symbol (a zeroed or overwritten
     // stretch) starting at runStartBit, inside the Huffman-coded block whose
     // header starts at damagedBlockBit.
@@ -190,7 +196,8 @@ class DeflateWalker {
     // every symbol that ended before it is the original's. Nothing when the
     // run came from other bits.
     std::optional<std::uint64_t> RunStretchStart(std::uint64_t runStartBit);
-    void MarkTrustedBeforeError(WalkResult& result);
+    // decodedOutput: the bytes decoded before the failure.
+    void MarkTrustedBeforeError(WalkResult& result, std::uint64_t decodedOutput);
     // Whether the first signs matches before the confirmed boundary made are
     // damage rather than the encoder's way: too few of them for an encoder
     // that leaves matches short, or only after a long stretch without any.

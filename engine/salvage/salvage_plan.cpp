@@ -109,7 +109,8 @@ class Planner {
                 AddDecoded(startBit, walk.endBit, walk.output);
                 return std::move(plan_);
             }
-            AddDecoded(startBit, walk.trustedBit, walk.trustedOutput);
+            AddDecoded(startBit, walk.trustedBit, walk.trustedOutput,
+                       walk.decodedOutput - walk.trustedOutput);
             plan_.damageFound = true;
             const std::optional<std::uint64_t> next = FindNextBlock(walk.searchFromBit);
             if (!next) {
@@ -169,7 +170,11 @@ class Planner {
         if (first == last && !blocks[first].stored && PlaceErasedStretch(walk, blocks, first)) {
             return;
         }
-        AddDecoded(0, blocks[first].beginBit, blocks[first].outputBegin);
+        // What the damaged blocks decode to is kept, unconfirmed.
+        const std::uint64_t outputAfter = blocks[last].final ? walk.output
+                                                             : blocks[last + 1].outputBegin;
+        AddDecoded(0, blocks[first].beginBit, blocks[first].outputBegin,
+                   outputAfter - blocks[first].outputBegin);
         if (blocks[last].final) {
             plan_.pieces.push_back({SalvagePiece::Kind::Damaged, blocks[first].beginBit,
                                     reader_.TotalBits(), 0, false});
@@ -177,7 +182,6 @@ class Planner {
         }
         plan_.pieces.push_back({SalvagePiece::Kind::Damaged, blocks[first].beginBit,
                                 blocks[last].endBit, 0, false});
-        const std::uint64_t outputAfter = blocks[last + 1].outputBegin;
         AddDecoded(blocks[last].endBit, walk.endBit, walk.output - outputAfter);
     }
 
@@ -193,8 +197,16 @@ class Planner {
         const std::optional<BlockAroundDamage> split =
             walker_.SplitAroundDamage(block.beginBit, erased->first, erased->second, block.endBit);
         if (!split) return false;
-        AddDecoded(0, split->headEnd, block.outputBegin + split->headLength);
+        // The stream decodes the stretch between the block's head and its
+        // tail too, in step with the tail from where the tail is found:
+        // those bytes are kept, unconfirmed.
         const bool final = block.final;
+        const std::uint64_t blockLength =
+            (final ? walk.output : blocks[suspect + 1].outputBegin) - block.outputBegin;
+        const std::uint64_t tailLength = !final && split->tail ? split->tail->length : 0;
+        const std::uint64_t sound = split->headLength + tailLength;
+        AddDecoded(0, split->headEnd, block.outputBegin + split->headLength,
+                   blockLength > sound ? blockLength - sound : 0);
         const std::uint64_t damageEnd =
             final ? reader_.TotalBits() : split->tail ? split->tail->syncBit : block.endBit;
         plan_.pieces.push_back(
@@ -236,10 +248,15 @@ class Planner {
         return (endBit + 7) / 8 == reader_.TotalBits() / 8;
     }
 
-    void AddDecoded(std::uint64_t beginBit, std::uint64_t endBit, std::uint64_t length) {
-        if (length == 0) return;
-        plan_.pieces.push_back(
-            {SalvagePiece::Kind::Decoded, beginBit, endBit, length, !plan_.pieces.empty()});
+    void AddDecoded(std::uint64_t beginBit, std::uint64_t endBit, std::uint64_t length,
+                    std::uint64_t unconfirmed = 0) {
+        if (length == 0 && unconfirmed == 0) return;
+        plan_.pieces.push_back({.kind = SalvagePiece::Kind::Decoded,
+                                .beginBit = beginBit,
+                                .endBit = endBit,
+                                .length = length,
+                                .afterDamage = !plan_.pieces.empty(),
+                                .unconfirmed = unconfirmed});
     }
 
     // The sync point of the first candidate that is confirmed: dynamic and

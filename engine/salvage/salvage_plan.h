@@ -23,10 +23,17 @@ struct SalvagePiece {
     // starts at a block boundary.
     std::uint64_t headerBit = 0;
     std::uint64_t headerEnd = 0;
+    // For a decoded piece that damage follows: the bytes its decoding went
+    // on to make past endBit before the data failed it (or, in a stream that
+    // decodes cleanly, that the damaged blocks decode to). A plain decoding
+    // makes them too, so they are kept; but the damage may have begun before
+    // them, so they stand inside the damage's range, unconfirmed.
+    std::uint64_t unconfirmed = 0;
 };
 
 struct SalvagePlan {
-    std::vector<SalvagePiece> pieces;  // in the order of the data; no empty decoded piece
+    // In the order of the data; every decoded piece makes at least one byte.
+    std::vector<SalvagePiece> pieces;
     bool damageFound = false;
     // The search for the next block stopped at its work limit; what follows
     // counts as damaged.

@@ -56,6 +56,16 @@ TEST(TarnwickCliSalvage, SalvagesOnlyWhenAskedByOptionOrSettingWithItsPlaceholde
     EXPECT_EQ(entry["outcome"], "salvaged");
     EXPECT_GT(entry["salvage"]["recovered_after_damage"].get<std::uint64_t>(), 0u);
     EXPECT_EQ(entry["salvage"]["damaged_ranges"].size(), 1u);
+    // Every byte written is counted once: sound, recovered, placeholder or
+    // kept unconfirmed; the summary tells the last two as well.
+    const auto count = [&](const char* name) { return entry["salvage"][name].get<std::uint64_t>(); };
+    EXPECT_EQ(count("decoded_before_damage") + count("recovered_after_damage") +
+                  count("placeholders") + count("unconfirmed"),
+              entry["bytes_written"].get<std::uint64_t>());
+    EXPECT_NE(result.err.find(" placeholders, " + std::to_string(count("unconfirmed")) +
+                              " unconfirmed"),
+              std::string::npos)
+        << result.err;
 
     dir.Dir().Write("config/MORVE.conf", "[General]\nFilePath=" + dir.InstallFolder().native() +
                                              "\nSalvage=1\nSalvagePlaceholder=#\n");

@@ -2,6 +2,9 @@
 // repair run's dialogs, with Salvage switched on and off in MORVE.conf.
 #include <QMetaObject>
 
+#include <cinttypes>
+#include <cstdio>
+
 #include "saving/preview_dialog.h"
 #include "saving/view_log_dialog.h"
 #include "tests/saving/support/repair_run_fixture.h"
@@ -59,20 +62,37 @@ TEST_F(SalvageSaveTest,
     const std::string saved = SaveAll(DamagedArchive());
 
     ASSERT_EQ(saved.size(), original_.size());
-    const PlaceholderComparison comparison = CompareWithPlaceholders(saved, original_, '?');
+    // The log tells the bytes kept unconfirmed: what the damaged stream still
+    // decoded just before the hole, in the damaged range that the hole's
+    // placeholders end. Those alone may differ from the original.
+    const std::string log = Log();
+    std::uint64_t placeholders = 0, unconfirmed = 0;
+    const std::size_t told = log.find("text.txt (salvaged): ");
+    ASSERT_NE(told, std::string::npos) << log;
+    ASSERT_EQ(std::sscanf(log.c_str() + told, "text.txt (salvaged): %" SCNu64
+                                              " placeholder bytes, %" SCNu64 " unconfirmed bytes",
+                          &placeholders, &unconfirmed),
+              2)
+        << log;
+    const std::size_t hole = saved.find('?');
+    ASSERT_NE(hole, std::string::npos);
+    ASSERT_LE(unconfirmed, hole);
+    const DamagedRange kept{.outputBegin = hole - unconfirmed, .outputEnd = hole};
+    const PlaceholderComparison comparison =
+        CompareWithPlaceholders(saved, original_, '?', std::span(&kept, 1));
     ASSERT_FALSE(comparison.firstWrong) << "at " << *comparison.firstWrong;
     EXPECT_GT(comparison.placeholders, 0u);
     EXPECT_LT(comparison.placeholders, saved.size() / 4);
-    EXPECT_NE(Log().find("\r\nNot recovered whole :      text.txt (salvaged)"), std::string::npos)
-        << Log();
-    EXPECT_NE(Log().find("text.txt (salvaged): " + std::to_string(comparison.placeholders) +
-                         " placeholder bytes"),
-              std::string::npos)
-        << Log();
+    EXPECT_EQ(placeholders, comparison.placeholders);
+    EXPECT_NE(log.find("\r\nNot recovered whole :      text.txt (salvaged)"), std::string::npos)
+        << log;
     EXPECT_EQ(completion_.toStdString(),
               "Saving completed: 1 of 1 file not recovered whole, 1 salvaged with " +
-                  std::to_string(comparison.placeholders) +
-                  " placeholder bytes. See the activity log.");
+                  std::to_string(comparison.placeholders) + " placeholder bytes" +
+                  (unconfirmed == 0   ? ""
+                   : unconfirmed == 1 ? " and 1 unconfirmed byte"
+                                      : " and " + std::to_string(unconfirmed) + " unconfirmed bytes") +
+                  ". See the activity log.");
 }
 
 // Without salvage the file is what zlib makes of the damaged data: right up to

@@ -46,6 +46,23 @@ TEST(SaveTally, TellsSuccessOnlyWhenEveryEntryVerifiedAndEveryArchiveWasSaved) {
     }
 }
 
+// Bytes kept unconfirmed look right and may be wrong: they are told beside
+// the placeholders, summed over the salvaged entries.
+TEST(SaveTally, TellsTheUnconfirmedBytesOfSalvagedEntries) {
+    SaveTally tally;
+    ExtractionOutcome salvaged = Outcome(Kind::Salvaged);
+    salvaged.unconfirmed = 1;
+    tally.CountEntry(salvaged);
+    EXPECT_EQ(tally.CompletionMessage(),
+              "Saving completed: 1 of 1 file not recovered whole, 1 salvaged with 700 placeholder "
+              "bytes and 1 unconfirmed byte. See the activity log.");
+    salvaged.unconfirmed = 34;
+    tally.CountEntry(salvaged);
+    EXPECT_EQ(tally.CompletionMessage(),
+              "Saving completed: 2 of 2 files not recovered whole, 2 salvaged with 1400 placeholder "
+              "bytes and 35 unconfirmed bytes. See the activity log.");
+}
+
 TEST(SaveTally, TheFolderWrittenIsTheOneFolderOrTheDestinationHoldingSeveral) {
     SaveTally tally;
     EXPECT_EQ(tally.FolderWritten(), "");

@@ -32,12 +32,18 @@ std::string ArchiveWithHole(const std::string& name, const std::string& content,
 }
 
 PlaceholderComparison CompareWithPlaceholders(std::string_view written, std::string_view original,
-                                              char placeholder) {
+                                              char placeholder,
+                                              std::span<const DamagedRange> damagedRanges) {
+    const auto marked = [&](std::size_t at) {
+        return std::ranges::any_of(damagedRanges, [&](const DamagedRange& range) {
+            return at >= range.outputBegin && at < range.outputEnd;
+        });
+    };
     PlaceholderComparison comparison;
     for (std::size_t i = 0; i < written.size(); ++i) {
         if (written[i] == placeholder) {
             ++comparison.placeholders;
-        } else if (i >= original.size() || written[i] != original[i]) {
+        } else if ((i >= original.size() || written[i] != original[i]) && !marked(i)) {
             if (!comparison.firstWrong) comparison.firstWrong = i;
         }
     }

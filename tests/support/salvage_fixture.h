@@ -3,8 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "engine/salvage/damaged_range.h"
 
 namespace kelvaro::test {
 
@@ -18,13 +21,15 @@ std::string ArchiveWithHole(const std::string& name, const std::string& content,
                             std::size_t length);
 
 // How salvaged bytes compare with the original, placeholder standing for an
-// unknown byte: how many placeholders, and the first byte that is neither
-// the original's nor a placeholder.
+// unknown byte: how many placeholders, and the first byte outside the
+// damaged ranges that is neither the original's nor a placeholder (inside
+// them, the bytes kept unconfirmed may be wrong).
 struct PlaceholderComparison {
     std::size_t placeholders = 0;
     std::optional<std::size_t> firstWrong;
 };
 PlaceholderComparison CompareWithPlaceholders(std::string_view written, std::string_view original,
-                                              char placeholder);
+                                              char placeholder,
+                                              std::span<const DamagedRange> damagedRanges = {});
 
 }  // namespace kelvaro::test

@@ -114,19 +114,34 @@ Salvaged Salvage(const Bytes& compressed, std::optional<std::uint64_t> size,
     return {std::move(report), std::move(sink.data)};
 }
 
-// Bytes of the output that are neither placeholders nor equal to the
-// original at the same offset.
-std::size_t WrongBytes(const std::string& output, const std::string& original) {
+// Bytes of the output outside every damaged range that are neither
+// placeholders nor equal to the original at the same offset (outputs from
+// offset on; the ranges are the output's own).
+std::size_t WrongBytes(const std::string& output, const std::string& original,
+                       const std::vector<DamagedRange>& ranges = {}, std::size_t offset = 0) {
+    const auto marked = [&](std::size_t at) {
+        return std::ranges::any_of(ranges, [&](const DamagedRange& range) {
+            return at >= range.outputBegin && at < range.outputEnd;
+        });
+    };
     std::size_t wrong = 0;
     for (std::size_t i = 0; i < output.size(); ++i) {
-        if (output[i] != '?' && (i >= original.size() || output[i] != original[i])) ++wrong;
+        if (output[i] != '?' && (i >= original.size() || output[i] != original[i]) &&
+            !marked(i + offset)) {
+            ++wrong;
+        }
     }
     return wrong;
 }
 
+std::size_t WrongBytes(const Salvaged& result, const std::string& original) {
+    return WrongBytes(result.output, original, result.report.damagedRanges);
+}
+
 void ExpectCountsAddUp(const SalvageReport& report, const std::string& output) {
     EXPECT_EQ(report.bytesWritten, output.size());
-    EXPECT_EQ(report.decodedBeforeDamage + report.recoveredAfterDamage + report.placeholders,
+    EXPECT_EQ(report.decodedBeforeDamage + report.recoveredAfterDamage + report.placeholders +
+                  report.unconfirmed,
               report.bytesWritten);
 }
 
@@ -181,7 +196,7 @@ TEST_P(SalvageOfDamage, RecoversWhatFollowsWithoutWrongBytes) {
         return;
     }
     ASSERT_TRUE(result.report.positionsKnown);
-    EXPECT_EQ(WrongBytes(result.output, original), 0u);
+    EXPECT_EQ(WrongBytes(result, original), 0u);
     ASSERT_EQ(result.report.damagedRanges.size(), 1u);
     const DamagedRange& range = result.report.damagedRanges[0];
     EXPECT_LE(range.compressedBegin, at);
@@ -220,7 +235,7 @@ TEST(Salvage, TextAfterHoleInsideBlockIsAlmostAllRecovered) {
     EXPECT_EQ(result.report.decodedBeforeDamage,
               test::PlainDecode(beforeHole, original.size()).size());
     ASSERT_TRUE(result.report.positionsKnown);
-    EXPECT_EQ(WrongBytes(result.output, original), 0u);
+    EXPECT_EQ(WrongBytes(result, original), 0u);
     ASSERT_EQ(result.report.damagedRanges.size(), 1u);
     // The hole stands for far fewer bytes than the rest of its block.
     const DamagedRange& range = result.report.damagedRanges[0];
@@ -257,7 +272,7 @@ TEST(Salvage, FindsStoredBlockAfterDamage) {
     // Stored blocks copy nothing from the unknown window: all of them is known.
     EXPECT_EQ(result.report.recoveredAfterDamage, second.data.size());
     EXPECT_EQ(result.output.substr(first.size()), second.data);
-    EXPECT_EQ(WrongBytes(result.output, first + second.data), 0u);
+    EXPECT_EQ(WrongBytes(result, first + second.data), 0u);
     ExpectCountsAddUp(result.report, result.output);
 }
 
@@ -267,7 +282,7 @@ TEST(Salvage, FindsFixedHuffmanBlockAfterDamage) {
     const Salvaged result = SalvageSecondStretch(first, second);
     ASSERT_TRUE(result.report.damageFound);
     ASSERT_TRUE(result.report.positionsKnown);
-    EXPECT_EQ(WrongBytes(result.output, first + second.data), 0u);
+    EXPECT_EQ(WrongBytes(result, first + second.data), 0u);
     // The fixed-Huffman block that the search falls into is lost with the
     // damage (where it began cannot be known); the blocks after it are
     // recovered.
@@ -285,9 +300,17 @@ TEST(Salvage, DamageInTheLastBlockEndsTheFileAfterItsSoundStart) {
     EXPECT_EQ(result.report.recoveredAfterDamage, 0u);
     EXPECT_EQ(result.report.placeholders, 0u);
     EXPECT_GT(result.report.decodedBeforeDamage, 0u);
-    EXPECT_EQ(result.output, original.substr(0, result.report.decodedBeforeDamage));
+    // After the sound start, the file holds what the stream decoded before
+    // salvage stopped trusting it, as a plain decoding does: unconfirmed, in
+    // the damaged range that runs to the end.
+    const std::size_t sound = result.report.decodedBeforeDamage;
+    EXPECT_TRUE(result.output.substr(0, sound) == original.substr(0, sound));
+    EXPECT_GT(result.report.unconfirmed, 0u);
+    EXPECT_EQ(result.output.size(), sound + result.report.unconfirmed);
+    const Bytes plain = test::PlainDecode(compressed, original.size());
+    EXPECT_TRUE(std::string(plain.begin(), plain.end()).starts_with(result.output));
     ASSERT_EQ(result.report.damagedRanges.size(), 1u);
-    EXPECT_EQ(result.report.damagedRanges[0].outputBegin, result.output.size());
+    EXPECT_EQ(result.report.damagedRanges[0].outputBegin, sound);
     EXPECT_EQ(result.report.damagedRanges[0].outputEnd, original.size());
     EXPECT_EQ(result.report.damagedRanges[0].compressedEnd, compressed.size());
 }
@@ -296,7 +319,7 @@ TEST(Salvage, DamageInTheLastBlockEndsTheFileAfterItsSoundStart) {
 // last bytes in order.
 void ExpectTailInOrder(const Salvaged& result, const std::string& original) {
     ASSERT_FALSE(result.report.damagedRanges.empty());
-    const std::string tail = result.output.substr(result.report.damagedRanges.back().outputBegin);
+    const std::string tail = result.output.substr(result.report.damagedRanges.back().outputEnd);
     ASSERT_GT(tail.size(), 0u);
     ASSERT_LE(tail.size(), original.size());
     EXPECT_EQ(WrongBytes(tail, original.substr(original.size() - tail.size())), 0u);
@@ -396,7 +419,7 @@ TEST(Salvage, ZeroedBytesThatDecodeCleanlyAreDamageWhereTheyStand) {
         const Salvaged result = Salvage(zeroed, original.size());
         if (!result.report.damageFound) continue;  // no block's count gave it away
         ++placed;
-        EXPECT_EQ(WrongBytes(result.output, original), 0u) << "zeros at " << at;
+        EXPECT_EQ(WrongBytes(result, original), 0u) << "zeros at " << at;
         EXPECT_GE(result.report.decodedBeforeDamage, SoundStartBefore(zeroed, at, original))
             << "zeros at " << at;
         EXPECT_LT(result.report.placeholders, 4096u) << "zeros at " << at;

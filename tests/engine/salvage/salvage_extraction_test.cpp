@@ -40,11 +40,12 @@ TEST_F(SalvageExtraction, DamagedEntryIsSalvagedWithPlaceholdersAtTheirOffsets) 
     EXPECT_EQ(outcome.bytesWritten, written.size());
     EXPECT_EQ(outcome.computedCrc32, test::Crc32(written));
     const test::PlaceholderComparison comparison =
-        test::CompareWithPlaceholders(written, original_, '#');
+        test::CompareWithPlaceholders(written, original_, '#', outcome.damagedRanges);
     ASSERT_FALSE(comparison.firstWrong) << "at " << *comparison.firstWrong;
     EXPECT_EQ(outcome.placeholders, comparison.placeholders);
     EXPECT_GT(outcome.recoveredAfterDamage, 0u);
-    EXPECT_EQ(outcome.decodedBeforeDamage + outcome.recoveredAfterDamage + outcome.placeholders,
+    EXPECT_EQ(outcome.decodedBeforeDamage + outcome.recoveredAfterDamage + outcome.placeholders +
+                  outcome.unconfirmed,
               written.size());
     EXPECT_TRUE(outcome.positionsKnown);
     ASSERT_EQ(outcome.damagedRanges.size(), 1u);
@@ -99,12 +100,13 @@ TEST_F(SalvageExtraction, FlippedBitThatChangesItsBlocksSymbolCountIsSalvaged) {
     const std::string written = Written();
     ASSERT_EQ(written.size(), original_.size());
     const test::PlaceholderComparison comparison =
-        test::CompareWithPlaceholders(written, original_, '#');
+        test::CompareWithPlaceholders(written, original_, '#', outcome.damagedRanges);
     ASSERT_FALSE(comparison.firstWrong) << "at " << *comparison.firstWrong;
     EXPECT_EQ(outcome.placeholders, comparison.placeholders);
     EXPECT_GT(outcome.decodedBeforeDamage, 0u);
     EXPECT_GT(outcome.recoveredAfterDamage, 0u);
-    EXPECT_EQ(outcome.decodedBeforeDamage + outcome.recoveredAfterDamage + outcome.placeholders,
+    EXPECT_EQ(outcome.decodedBeforeDamage + outcome.recoveredAfterDamage + outcome.placeholders +
+                  outcome.unconfirmed,
               written.size());
     EXPECT_TRUE(outcome.positionsKnown);
     ASSERT_EQ(outcome.damagedRanges.size(), 1u);
@@ -148,7 +150,7 @@ TEST_F(SalvageExtraction, Deflate64EntryIsSalvagedLikeADeflatedOne) {
     const std::string written = Written();
     ASSERT_EQ(written.size(), original_.size());
     const test::PlaceholderComparison comparison =
-        test::CompareWithPlaceholders(written, original_, '#');
+        test::CompareWithPlaceholders(written, original_, '#', outcome.damagedRanges);
     ASSERT_FALSE(comparison.firstWrong) << "at " << *comparison.firstWrong;
     EXPECT_EQ(outcome.placeholders, comparison.placeholders);
     EXPECT_GT(outcome.decodedBeforeDamage, original_.size() / 2);
