@@ -1,9 +1,10 @@
 // Measures salvage: for text, CSV and log entries deflated by zlib at levels
 // 1, 6 and 9, damaged by one flipped bit, 4 KiB or 64 KiB of zeros, or 16 KiB
 // of random bytes at 30% and 70% of their compressed data, the share of the
-// original bytes that land correct with salvage and with a plain decode, the
-// placeholders written and any wrong byte; then the speed of the block search
-// over random bytes declared as deflated.
+// original bytes that land correct with salvage (all of them, and those outside
+// the damaged ranges) and with a plain decode, the placeholders and
+// unconfirmed bytes written and any wrong byte outside the damaged ranges;
+// then the speed of the block search over random bytes declared as deflated.
 //
 //   kelvaro_salvage_bench [--size MIB] [--random MIB]
 #include <zlib.h>
@@ -42,9 +43,12 @@ struct Tally {
     std::uint64_t original = 0;
     std::uint64_t correctPlain = 0;
     std::uint64_t correctSalvage = 0;
+    // Of those, the ones outside every damaged range (not kept unconfirmed).
+    std::uint64_t confirmedSalvage = 0;
     std::uint64_t placeholders = 0;
-    // Bytes that are neither placeholders nor correct, in entries whose damage
-    // salvage found.
+    std::uint64_t unconfirmed = 0;
+    // Bytes outside every damaged range that are neither placeholders nor
+    // correct, in entries whose damage salvage found.
     std::uint64_t wrong = 0;
     // Entries whose stream decodes cleanly, to another size than the
     // original's; and those whose damage the blocks' symbol counts placed.
@@ -53,15 +57,31 @@ struct Tally {
     double seconds = 0;
 };
 
+// Where the bytes of out stand (from offset on) and what salvage reported
+// of them; no ranges for a plain decoding.
+struct Judging {
+    const std::vector<DamagedRange>* ranges = nullptr;
+    std::size_t offset = 0;
+    std::uint64_t* confirmed = nullptr;  // receives the correct bytes outside the ranges
+    std::uint64_t* wrong = nullptr;
+};
+
 // Bytes equal to the original at the same offset, from begin to end of out.
 std::uint64_t SameAtOffset(const Bytes& out, const Bytes& original, std::size_t begin,
-                           std::size_t end, std::uint64_t* wrong) {
+                           std::size_t end, const Judging& judging = {}) {
+    const auto marked = [&](std::size_t at) {
+        return judging.ranges != nullptr &&
+               std::ranges::any_of(*judging.ranges, [&](const DamagedRange& range) {
+                   return at >= range.outputBegin && at < range.outputEnd;
+               });
+    };
     std::uint64_t same = 0;
     for (std::size_t i = begin; i < end && i < out.size(); ++i) {
         if (i < original.size() && out[i] == original[i]) {
             ++same;
-        } else if (out[i] != '?' && wrong != nullptr) {
-            ++*wrong;
+            if (judging.confirmed != nullptr && !marked(i + judging.offset)) ++*judging.confirmed;
+        } else if (out[i] != '?' && judging.wrong != nullptr && !marked(i + judging.offset)) {
+            ++*judging.wrong;
         }
     }
     return same;
@@ -94,14 +114,15 @@ std::size_t FirstDifference(const Bytes& out, const Bytes& original) {
 // Correct bytes when only the order is known: the start at its offsets up to
 // firstDamage, the bytes from tailBegin on against the original's end.
 std::uint64_t InOrder(const Bytes& out, const Bytes& original, std::size_t firstDamage,
-                      std::size_t tailBegin, std::uint64_t* wrong) {
-    std::uint64_t correct = SameAtOffset(out, original, 0, firstDamage, wrong);
+                      std::size_t tailBegin, Judging judging = {}) {
+    std::uint64_t correct = SameAtOffset(out, original, 0, firstDamage, judging);
     const std::size_t tail = out.size() - tailBegin;
     if (tailBegin < out.size() && tail <= original.size()) {
         const Bytes originalTail(original.end() - static_cast<std::ptrdiff_t>(tail),
                                  original.end());
         const Bytes outTail(out.begin() + static_cast<std::ptrdiff_t>(tailBegin), out.end());
-        correct += SameAtOffset(outTail, originalTail, 0, tail, wrong);
+        judging.offset = tailBegin;
+        correct += SameAtOffset(outTail, originalTail, 0, tail, judging);
     }
     return correct;
 }
@@ -128,25 +149,31 @@ void Measure(Tally& tally, const Bytes& original, Bytes compressed) {
     ++tally.entries;
     tally.original += original.size();
     const std::size_t plainDamage = FirstDifference(plain, original);
-    tally.correctPlain += std::max(SameAtOffset(plain, original, 0, plain.size(), nullptr),
-                                   InOrder(plain, original, plainDamage, plainDamage, nullptr));
+    tally.correctPlain += std::max(SameAtOffset(plain, original, 0, plain.size()),
+                                   InOrder(plain, original, plainDamage, plainDamage));
     tally.placeholders += report.placeholders;
+    tally.unconfirmed += report.unconfirmed;
     if (!report.damageFound) {
         const std::size_t damage = FirstDifference(sink.data, original);
-        tally.correctSalvage +=
-            std::max(SameAtOffset(sink.data, original, 0, sink.data.size(), nullptr),
-                     InOrder(sink.data, original, damage, damage, nullptr));
+        const std::uint64_t correct =
+            std::max(SameAtOffset(sink.data, original, 0, sink.data.size()),
+                     InOrder(sink.data, original, damage, damage));
+        tally.correctSalvage += correct;
+        tally.confirmedSalvage += correct;
         return;
     }
     ++tally.found;
+    const Judging judging{.ranges = &report.damagedRanges,
+                          .confirmed = &tally.confirmedSalvage,
+                          .wrong = &tally.wrong};
     if (report.positionsKnown) {
         ++tally.positionsKnown;
-        tally.correctSalvage +=
-            SameAtOffset(sink.data, original, 0, sink.data.size(), &tally.wrong);
+        tally.correctSalvage += SameAtOffset(sink.data, original, 0, sink.data.size(), judging);
         return;
     }
-    tally.correctSalvage += InOrder(sink.data, original, report.damagedRanges.front().outputBegin,
-                                    report.damagedRanges.back().outputBegin, &tally.wrong);
+    // The bytes kept unconfirmed at the first damage follow the start.
+    tally.correctSalvage += InOrder(sink.data, original, report.damagedRanges.front().outputEnd,
+                                    report.damagedRanges.back().outputEnd, judging);
 }
 
 std::string Percent(std::uint64_t part, std::uint64_t whole) {
@@ -198,14 +225,17 @@ void MeasureDamage(std::size_t size) {
         std::cout << '\n'
                   << std::left << std::setw(34) << title << std::right << std::setw(8) << "entries"
                   << std::setw(8) << "found" << std::setw(8) << "placed" << std::setw(11) << "zlib"
-                  << std::setw(11) << "salvage" << std::setw(14) << "placeholders" << std::setw(8)
+                  << std::setw(11) << "salvage" << std::setw(11) << "confirmed" << std::setw(14)
+                  << "placeholders" << std::setw(13) << "unconfirmed" << std::setw(8)
                   << "wrong" << std::setw(7) << "size" << std::setw(8) << "counts"
                   << std::setw(10) << "seconds" << '\n';
         for (const auto& [name, t] : rows) {
             std::cout << std::left << std::setw(34) << name << std::right << std::setw(8)
                       << t.entries << std::setw(8) << t.found << std::setw(8) << t.positionsKnown
                       << std::setw(11) << Percent(t.correctPlain, t.original) << std::setw(11)
-                      << Percent(t.correctSalvage, t.original) << std::setw(14) << t.placeholders
+                      << Percent(t.correctSalvage, t.original) << std::setw(11)
+                      << Percent(t.confirmedSalvage, t.original) << std::setw(14) << t.placeholders
+                      << std::setw(13) << t.unconfirmed
                       << std::setw(8) << t.wrong << std::setw(7) << t.sizeDiffers << std::setw(8)
                       << t.placedByCounts << std::setw(10) << std::setprecision(2)
                       << std::fixed << t.seconds << '\n';
@@ -213,7 +243,9 @@ void MeasureDamage(std::size_t size) {
     };
     std::cout << "Share of the original bytes that land correct (at their offset; after damage\n"
                  "whose length is unknown or that salvage did not find, the bytes after it\n"
-                 "against the original's end), with zlib alone and with salvage; \"size\":\n"
+                 "against the original's end), with zlib alone and with salvage, and of\n"
+                 "salvage's those outside the damaged ranges (\"confirmed\"); \"unconfirmed\":\n"
+                 "bytes kept inside the ranges as the damaged stream decoded them; \"size\":\n"
                  "entries that decode cleanly to another size, \"counts\": entries whose\n"
                  "damage the blocks' symbol counts placed; entries of "
               << size / 1024 << " KiB, damage at 30% and 70%.\n";
