@@ -41,6 +41,8 @@ class OutputNames {
     // Record, then never moves to a larger one on the way, which would hold
     // both at once.
     void Expect(std::size_t paths);
+    // The hash that stands for path in the record.
+    static std::uint64_t Key(std::string_view path);
 
   private:
     // Hashes of paths, each with a value, in one open table.
@@ -65,8 +67,6 @@ class OutputNames {
         std::size_t used_ = 0;
         std::size_t expected_ = 0;
     };
-
-    static std::uint64_t Key(std::string_view path);
 
     mutable std::mutex mutex_;
     Table files_;  // the entry each file was written for
