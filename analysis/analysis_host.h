@@ -22,8 +22,10 @@ class AnalysisHost {
     virtual int CurrentArchiveNumber() = 0;
     virtual int RowCount() = 0;
     virtual void ClearRows() = 0;
-    // Inserts the rows at firstIndex, firstIndex + 1, ... in order.
-    virtual void AppendRows(int firstIndex, std::span<const EntryRow> rows) = 0;
+    // Inserts the rows at firstIndex, firstIndex + 1, ... in order. The rows
+    // are handed over: the host moves them away rather than copying each
+    // name, and the worker makes new ones for the next batch.
+    virtual void AppendRows(int firstIndex, std::span<EntryRow> rows) = 0;
     // The preview's count of listed entries (control 1043).
     virtual void ShowListedCount(int count) = 0;
     // The analysis bar (0-100). Read once when the worker starts; afterwards the

@@ -161,9 +161,17 @@ AnalysisWorker::Outcome AnalysisWorker::ListEntries(const std::filesystem::path&
     listed_ = 0;
     rowsShown_ = 0;
     pendingRows_.clear();
-    // Every entry is numbered, listed or not, as the save will write them.
+    // Every entry is numbered, listed or not, as the save will write them;
+    // in nearly every archive no two come out as one path, which one pass
+    // over the names tells, and then none is looked up on the way.
+    const std::optional<bool> mayNumber =
+        archive_.MayNumberOnOutput([this] { return CheckPoint(); });
+    if (!mayNumber) {
+        archive_.CloseArchive(true);
+        return Outcome::Stopped;
+    }
     OutputNames planned;
-    planned.Expect(count);
+    if (*mayNumber) planned.Expect(count);
     CFileHeader entry;
     for (std::size_t i = 0; i < count; ++i) {
         if (!CheckPoint()) {
@@ -174,8 +182,8 @@ AnalysisWorker::Outcome AnalysisWorker::ListEntries(const std::filesystem::path&
         auto percent = static_cast<int>((i + 1) * 100 / count) + base;
         if (percent >= 100) percent = i + 1 < count ? 98 : 100;
         SetBar(percent);
-        std::optional<std::string> numbered =
-            archive_.NumberedOnOutput(i, entry.fileName, planned);
+        std::optional<std::string> numbered;
+        if (*mayNumber) numbered = archive_.NumberedOnOutput(i, entry.fileName, planned);
         if (IsListed(entry.fileName)) {
             pendingRows_.push_back(EntryRow::FromHeader(entry));
             if (numbered) pendingRows_.back().name = std::move(*numbered);

@@ -15,7 +15,7 @@ class PreviewTarget {
     virtual int CurrentArchiveNumber() const = 0;
     virtual int RowCount() const = 0;
     virtual void ClearRows() = 0;
-    virtual void AppendRows(int firstIndex, std::span<const EntryRow> rows) = 0;
+    virtual void AppendRows(int firstIndex, std::span<EntryRow> rows) = 0;
     virtual void ShowListedCount(int count) = 0;
 };
 

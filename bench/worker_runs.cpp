@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -21,8 +23,9 @@ class HeadlessAnalysisHost final : public AnalysisHost {
     int CurrentArchiveNumber() override { return 1; }
     int RowCount() override { return static_cast<int>(rows.size()); }
     void ClearRows() override { rows.clear(); }
-    void AppendRows(int, std::span<const EntryRow> batch) override {
-        rows.insert(rows.end(), batch.begin(), batch.end());
+    void AppendRows(int, std::span<EntryRow> batch) override {
+        rows.insert(rows.end(), std::make_move_iterator(batch.begin()),
+                    std::make_move_iterator(batch.end()));
     }
     void ShowListedCount(int) override {}
     int Progress() override { return bar; }
@@ -30,7 +33,7 @@ class HeadlessAnalysisHost final : public AnalysisHost {
     void Message(std::string_view, std::string_view, NoticeIcon) override { ++messages; }
     void Finished() override {}
 
-    std::vector<EntryRow> rows;
+    std::deque<EntryRow> rows;  // as the preview keeps them
     int bar = 0;
     int messages = 0;
 };

@@ -31,7 +31,7 @@ ConsoleAnalysisHost::ConsoleAnalysisHost(ProgressLine& progress, ArchiveResult& 
       selection_(selection),
       namesOnly_(namesOnly) {}
 
-void ConsoleAnalysisHost::AppendRows(int, std::span<const EntryRow> rows) {
+void ConsoleAnalysisHost::AppendRows(int, std::span<EntryRow> rows) {
     progress_.Clear();
     for (const auto& row : rows) {
         if (!selection_.Picks(row.name)) continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "analysis/interface_call.h"
 
@@ -41,11 +42,12 @@ void EntryRowModel::Clear() {
     endResetModel();
 }
 
-void EntryRowModel::Insert(int firstIndex, std::span<const EntryRow> rows) {
+void EntryRowModel::Insert(int firstIndex, std::span<EntryRow> rows) {
     if (rows.empty()) return;
     const int first = std::clamp(firstIndex, 0, static_cast<int>(rows_.size()));
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
-    rows_.insert(rows_.begin() + first, rows.begin(), rows.end());
+    rows_.insert(rows_.begin() + first, std::make_move_iterator(rows.begin()),
+                 std::make_move_iterator(rows.end()));
     endInsertRows();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <deque>
 #include <span>
-#include <vector>
 
 #include "analysis/entry_row.h"
 
@@ -25,12 +25,15 @@ class EntryRowModel final : public QAbstractTableModel {
                         int role = Qt::DisplayRole) const override;
 
     void Clear();
-    // Inserts the rows at firstIndex (clamped to the end) in one go.
-    void Insert(int firstIndex, std::span<const EntryRow> rows);
+    // Inserts the rows at firstIndex (clamped to the end) in one go, moving
+    // them out of rows.
+    void Insert(int firstIndex, std::span<EntryRow> rows);
     const EntryRow& Row(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
 
   private:
-    std::vector<EntryRow> rows_;
+    // In blocks: a list that grows to a million rows never moves the rows
+    // it holds, which would hold up the interface on the way.
+    std::deque<EntryRow> rows_;
 };
 
 }  // namespace kelvaro

@@ -1,6 +1,8 @@
 #include "engine/extraction/output_names.h"
 
+#include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <string_view>
 
 namespace kelvaro {
@@ -18,19 +20,30 @@ std::uint64_t OutputNames::Key(std::string_view path) {
 }
 
 std::size_t OutputNames::Table::SlotOf(std::uint64_t key) const {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t at = static_cast<std::size_t>(key) & mask;
-    while (slots_[at].value != 0 && slots_[at].key != key) at = (at + 1) & mask;
+    // The key scaled to the table's size: any size, and all the key's bits count.
+    __extension__ using Wide = unsigned __int128;
+    auto at = static_cast<std::size_t>(Wide{key} * slots_.size() >> 64);
+    while (slots_[at].value != 0 && !slots_[at].Holds(key)) {
+        if (++at == slots_.size()) at = 0;
+    }
     return at;
 }
 
+OutputNames::Table::Slot OutputNames::Table::Filled(std::uint64_t key, std::size_t value) {
+    if (value >= UINT32_MAX) throw std::length_error("more entries than the record of files takes");
+    return {static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(key >> 32),
+            static_cast<std::uint32_t>(value + 1)};
+}
+
 void OutputNames::Table::Grow() {
-    std::size_t size = slots_.empty() ? kFirstSlots : slots_.size() * 2;
-    while (slots_.empty() && expected_ * 4 > size * kMostUsedPerFour) size *= 2;
+    std::size_t size = slots_.size() * 2;
+    if (slots_.empty()) size = std::max(kFirstSlots, expected_ * 4 / kMostUsedPerFour + 1);
     std::vector<Slot> old(size);
     old.swap(slots_);
     for (const Slot& slot : old) {
-        if (slot.value != 0) slots_[SlotOf(slot.key)] = slot;
+        if (slot.value != 0) {
+            slots_[SlotOf(std::uint64_t{slot.keyHigh} << 32 | slot.keyLow)] = slot;
+        }
     }
 }
 
@@ -42,19 +55,21 @@ std::optional<std::size_t> OutputNames::Table::Get(std::uint64_t key) const {
 }
 
 void OutputNames::Table::Put(std::uint64_t key, std::size_t value) {
+    const Slot filled = Filled(key, value);
     if ((used_ + 1) * 4 > slots_.size() * kMostUsedPerFour) Grow();
     Slot& slot = slots_[SlotOf(key)];
     if (slot.value == 0) ++used_;
-    slot = {key, value + 1};
+    slot = filled;
 }
 
 std::optional<std::size_t> OutputNames::Table::PutUnlessThere(std::uint64_t key,
                                                               std::size_t value) {
+    const Slot filled = Filled(key, value);
     if ((used_ + 1) * 4 > slots_.size() * kMostUsedPerFour) Grow();
     Slot& slot = slots_[SlotOf(key)];
     if (slot.value != 0) return slot.value - 1;
     ++used_;
-    slot = {key, value + 1};
+    slot = filled;
     return std::nullopt;
 }
 

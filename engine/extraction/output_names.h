@@ -41,6 +41,8 @@ class OutputNames {
     // Record, then never moves to a larger one on the way, which would hold
     // both at once.
     void Expect(std::size_t paths);
+    // The hash that stands for path in the record.
+    static std::uint64_t Key(std::string_view path);
 
   private:
     // Hashes of paths, each with a value, in one open table.
@@ -53,20 +55,27 @@ class OutputNames {
         void Expect(std::size_t keys) { expected_ = keys; }
 
       private:
+        // 12 bytes: the key in halves keeps the slot free of padding, and
+        // no archive that fits in memory has 2^32 entries.
         struct Slot {
-            std::uint64_t key = 0;
-            std::size_t value = 0;  // the value + 1; 0 for a free slot
+            std::uint32_t keyLow = 0;
+            std::uint32_t keyHigh = 0;
+            std::uint32_t value = 0;  // the value + 1; 0 for a free slot
+            bool Holds(std::uint64_t key) const {
+                return keyLow == static_cast<std::uint32_t>(key) && keyHigh == key >> 32;
+            }
         };
         // The slot of key, or the free slot where it would go.
         std::size_t SlotOf(std::uint64_t key) const;
+        static Slot Filled(std::uint64_t key, std::size_t value);
         void Grow();
 
-        std::vector<Slot> slots_;  // a power of two of them, or none
+        // As many as the expected keys need, not rounded up to a power of
+        // two: for a million paths that is a third less memory or more.
+        std::vector<Slot> slots_;
         std::size_t used_ = 0;
         std::size_t expected_ = 0;
     };
-
-    static std::uint64_t Key(std::string_view path);
 
     mutable std::mutex mutex_;
     Table files_;  // the entry each file was written for

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/records/entry_path.h"
 #include "engine/records/zip_format.h"
 
 namespace kelvaro {
@@ -48,7 +49,7 @@ void CZipArchive::OpenCopyOf(const CZipArchive& other) {
 namespace {
 
 void UseBackslashes(CFileHeader& entry) {
-    std::replace(entry.fileName.begin(), entry.fileName.end(), '/', '\\');
+    kelvaro::UseBackslashes(entry.fileName);
 }
 
 }  // namespace

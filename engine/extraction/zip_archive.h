@@ -122,6 +122,11 @@ public:
     // them, exactly as the save will.
     std::optional<std::string> NumberedOnOutput(std::size_t index, const std::string& entryName,
                                                 OutputNames& planned);
+    // Whether NumberedOnOutput may number any entry: false when the paths
+    // that the entries written as files come out as all differ (their hashes
+    // do), and then a listing need not ask for each entry. One pass over the
+    // names, calling goOn before each: nothing when it returns false.
+    std::optional<bool> MayNumberOnOutput(const std::function<bool()>& goOn) const;
     // The code page the open archive's names that are not UTF-8 were read in.
     const std::string& NameCodePage() const noexcept { return centralDir_.NameCodePage(); }
     // The stretches of the archive file that the open could not read, sorted.

@@ -9,9 +9,14 @@ namespace {
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// Appended whole, then mended in place: far cheaper than byte by byte for
+// the names of a million entries, nearly none of which hold a control byte.
 void AppendWithoutControlBytes(std::string& text, std::string_view component) {
-    for (const char c : component)
-        text += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '_' : c;
+    const std::size_t start = text.size();
+    text += component;
+    for (std::size_t i = start; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) < 0x20 || text[i] == 0x7F) text[i] = '_';
+    }
 }
 
 // The name without its drive part and leading separators.
@@ -34,6 +39,14 @@ void ForEachComponent(std::string_view name, Visit visit) {
 
 }  // namespace
 
+void UseBackslashes(std::string& name) {
+    // A name holds few separators: each is found by a search that runs
+    // through many bytes at a time.
+    for (auto at = name.find('/'); at != std::string::npos; at = name.find('/', at + 1)) {
+        name[at] = '\\';
+    }
+}
+
 bool LeavesFolder(std::string_view name) {
     bool leaves = false;
     ForEachComponent(WithoutRoot(name),
@@ -42,13 +55,20 @@ bool LeavesFolder(std::string_view name) {
 }
 
 EntryOutputText RelativeOutputText(std::string_view name) {
-    name = WithoutRoot(name);
     EntryOutputText result;
-    std::string& relative = result.relative;
+    FillRelativeOutputText(name, result);
+    return result;
+}
+
+void FillRelativeOutputText(std::string_view name, EntryOutputText& target) {
+    name = WithoutRoot(name);
+    target.leavesFolder = false;
+    std::string& relative = target.relative;
+    relative.clear();
     relative.reserve(name.size());
-    ForEachComponent(name, [&result, &relative](std::string_view component) {
+    ForEachComponent(name, [&target, &relative](std::string_view component) {
         if (component == "..") {
-            result.leavesFolder = true;
+            target.leavesFolder = true;
         } else if (!component.empty() && component != ".") {
             if (!relative.empty()) relative += '/';
             AppendWithoutControlBytes(relative, component);
@@ -56,7 +76,6 @@ EntryOutputText RelativeOutputText(std::string_view name) {
     });
     // A name ending in a separator names a folder, which no file can replace.
     if (!name.empty() && name.back() == '\\' && !relative.empty()) relative += '/';
-    return result;
 }
 
 std::string JoinedPath(std::string_view folder, std::string_view relative) {

@@ -6,6 +6,10 @@
 
 namespace kelvaro {
 
+// Turns an entry name as the archive stores it into the form the engine hands
+// out: "/" separators become "\", like those of names made on Windows.
+void UseBackslashes(std::string& name);
+
 // Maps an entry name with "\" separators to a path relative to the destination
 // folder, as text with "/" separators: a drive part and leading separators are
 // dropped, empty and "." components vanish, control bytes become "_".
@@ -15,6 +19,9 @@ struct EntryOutputText {
     bool leavesFolder = false;  // a ".." component: the entry is not written
 };
 EntryOutputText RelativeOutputText(std::string_view name);
+// The same into target, whose text keeps its storage: for a pass over every
+// entry that needs no copy of the paths.
+void FillRelativeOutputText(std::string_view name, EntryOutputText& target);
 // Whether RelativeOutputText(name) leads outside the folder, told without
 // making the path.
 bool LeavesFolder(std::string_view name);

@@ -296,7 +296,7 @@ TEST_F(AnalysisStop, BeforeAnEntryKeepsTheRowsListedSoFar) {
     settings_.Dir().Write("a.zip", ArchiveAfterPartialMatches(300));
     struct StopAtFirstBatch : ScriptedAnalysisHost {
         WorkerControl* control = nullptr;
-        void AppendRows(int first, std::span<const EntryRow> batch) override {
+        void AppendRows(int first, std::span<EntryRow> batch) override {
             ScriptedAnalysisHost::AppendRows(first, batch);
             control->RequestStop();
         }

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace kelvaro::test {
 
-void ScriptedAnalysisHost::AppendRows(int firstIndex, std::span<const EntryRow> batch) {
+void ScriptedAnalysisHost::AppendRows(int firstIndex, std::span<EntryRow> batch) {
     Record("rows");
     EXPECT_EQ(firstIndex, static_cast<int>(rows.size())) << "rows arrive in order";
-    rows.insert(rows.end(), batch.begin(), batch.end());
+    rows.insert(rows.end(), std::make_move_iterator(batch.begin()),
+                std::make_move_iterator(batch.end()));
 }
 
 void ScriptedAnalysisHost::SetProgress(int percent) {

@@ -28,7 +28,7 @@ class ScriptedAnalysisHost : public AnalysisHost {
         Record("clear");
         rows.clear();
     }
-    void AppendRows(int firstIndex, std::span<const EntryRow> batch) override;
+    void AppendRows(int firstIndex, std::span<EntryRow> batch) override;
     void ShowListedCount(int count) override {
         Record("count " + std::to_string(count));
         listedCount = count;

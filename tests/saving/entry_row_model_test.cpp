@@ -41,12 +41,12 @@ TEST(EntryRowModelTest, HundredsOfThousandsOfRowsArriveInBatchesAndShowInOrder) 
 
 TEST(EntryRowModelTest, ColumnsCarryTheHeadingsInTheOrderOfTheRowTexts) {
     EntryRowModel model;
-    const std::vector<EntryRow> rows{NumberedRow(7)};
+    std::vector<EntryRow> rows{NumberedRow(7)};
+    const auto texts = rows[0].Texts();
     model.Insert(0, rows);
     const std::vector<QString> headings{
         "File Name",         "UnCompressed File Size", "Compressed File Size",
         "Compression Ratio", "Modified Time",          "CRC 32"};
-    const auto texts = rows[0].Texts();
     ASSERT_EQ(model.columnCount(), 6);
     for (int column = 0; column < 6; ++column) {
         const auto at = static_cast<std::size_t>(column);
