@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -58,7 +59,8 @@ Folder Folder::MakeChild(const std::string& name, bool& made) const {
 }
 
 File Folder::CreateNewFile(std::string& name) const {
-    const std::string wanted = name;
+    // The name asked for, once it is taken: nearly every file gets it at once.
+    std::optional<std::string> wanted;
     for (std::uint64_t number = 2;; ++number) {
         // O_EXCL fails on anything at the name, a link included, so whatever
         // was there is never opened.
@@ -66,7 +68,8 @@ File Folder::CreateNewFile(std::string& name) const {
             OpenRetrying(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
         if (fd >= 0) return File::Adopt(fd, path_ / name);
         if (errno != EEXIST) throw FileError("create", path_ / name, errno);
-        name = NumberedName(wanted, number);
+        if (!wanted) wanted = name;
+        name = NumberedName(*wanted, number);
     }
 }
 

@@ -15,6 +15,10 @@ struct EntryOutputText {
     bool leavesFolder = false;  // a ".." component: the entry is not written
 };
 EntryOutputText RelativeOutputText(std::string_view name);
+// The text of JoinedPath(folder, RelativeOutputText(name).relative), made in
+// path, whose block is kept from call to call; true when the name leads
+// outside the folder.
+bool AssignOutputPath(std::string& path, std::string_view folder, std::string_view name);
 // Whether RelativeOutputText(name) leads outside the folder, told without
 // making the path.
 bool LeavesFolder(std::string_view name);
