@@ -193,7 +193,7 @@ void RunAheadExtraction::RunAhead() {
 }
 
 RunAheadSchedule::Entry RunAheadExtraction::Describe(std::size_t position) const {
-    CFileHeader entry;
+    CFileHeader& entry = described_;
     archive_.GetEntryInfo(entries_[position], entry);
     EntryOutputText target = RelativeOutputText(entry.fileName);
     return {target.leavesFolder ? std::string() : std::move(target.relative),

@@ -94,6 +94,9 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     RunAheadSchedule schedule_;
+    // The entry the schedule asked of last (Describe, under the lock), kept
+    // from entry to entry so that its name needs no new block for each.
+    mutable CFileHeader described_;
     using Ended = std::map<std::size_t, ExtractionOutcome>;
     Ended ended_;  // by position, not returned yet
     std::vector<Ended::node_type> spareNodes_;  // of those returned
