@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -48,7 +49,7 @@ Folder Folder::Open(const std::filesystem::path& path) {
 }
 
 Folder Folder::MakeChild(const std::string& name, bool& made) const {
-    const std::filesystem::path path = path_ / name;
+    const std::filesystem::path path = PathOf(name);
     made = ::mkdirat(fd_, name.c_str(), 0777) == 0;
     if (!made && errno != EEXIST) throw FileError("create folder", path, errno);
     // O_NOFOLLOW refuses a link in the folder's place, O_DIRECTORY a file.
@@ -57,16 +58,25 @@ Folder Folder::MakeChild(const std::string& name, bool& made) const {
     return Folder(fd, path);
 }
 
+std::filesystem::path Folder::PathOf(const std::string& name) const {
+    std::string path = path_.native();
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
 File Folder::CreateNewFile(std::string& name) const {
-    const std::string wanted = name;
+    // The name asked for, once it is taken: nearly every file gets it at once.
+    std::optional<std::string> wanted;
     for (std::uint64_t number = 2;; ++number) {
         // O_EXCL fails on anything at the name, a link included, so whatever
         // was there is never opened.
         const int fd =
             OpenRetrying(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-        if (fd >= 0) return File::Adopt(fd, path_ / name);
-        if (errno != EEXIST) throw FileError("create", path_ / name, errno);
-        name = NumberedName(wanted, number);
+        if (fd >= 0) return File::Adopt(fd, PathOf(name));
+        if (errno != EEXIST) throw FileError("create", PathOf(name), errno);
+        if (!wanted) wanted = name;
+        name = NumberedName(*wanted, number);
     }
 }
 
@@ -79,13 +89,13 @@ bool Folder::Rename(const std::string& from, const std::string& to, bool replace
     const unsigned flags = replace ? 0 : RENAME_NOREPLACE;
     if (::renameat2(fd_, from.c_str(), fd_, to.c_str(), flags) == 0) return true;
     if (!replace && errno == EEXIST) return false;
-    throw FileError("rename", path_ / from, errno);
+    throw FileError("rename", PathOf(from), errno);
 }
 
 std::optional<std::string> Folder::ReadSmallFile(const std::string& name, std::size_t limit) const {
     const int fd = OpenRetrying(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW);
     if (fd < 0) return std::nullopt;
-    File file = File::Adopt(fd, path_ / name);
+    File file = File::Adopt(fd, PathOf(name));
     std::string bytes(limit + 1, '\0');
     std::size_t got = 0;
     try {
@@ -110,9 +120,9 @@ void Folder::ReplaceWithLink(const std::string& name, const std::string& target)
             if (::renameat(fd_, temporary.c_str(), fd_, name.c_str()) == 0) return;
             const int error = errno;
             ::unlinkat(fd_, temporary.c_str(), 0);
-            throw FileError("rename", path_ / temporary, error);
+            throw FileError("rename", PathOf(temporary), error);
         }
-        if (errno != EEXIST) throw FileError("create link", path_ / temporary, errno);
+        if (errno != EEXIST) throw FileError("create link", PathOf(temporary), errno);
     }
 }
 

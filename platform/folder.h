@@ -59,6 +59,9 @@ public:
 
 private:
     Folder(int fd, std::filesystem::path path) noexcept : fd_(fd), path_(std::move(path)) {}
+    // path_ / name, made from their texts: each file a save makes is named
+    // by one, and operator/ would copy the folder's components for each.
+    std::filesystem::path PathOf(const std::string& name) const;
 
     int fd_ = -1;
     std::filesystem::path path_;

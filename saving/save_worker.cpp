@@ -72,20 +72,6 @@ std::string LoggedOutcome(const ExtractionOutcome& outcome) {
     return text;
 }
 
-// A file that could not have the name its entry maps to (another name in the
-// archive maps to it too) is named in the log, so that the user finds it.
-void LogIfRenamed(const std::filesystem::path& folder, const std::string& entryName,
-                  const std::filesystem::path& written) {
-    if (written.empty()) return;
-    // Compared as text first: the paths' components only when the texts differ.
-    const std::string named =
-        JoinedPath(folder.native(), RelativeOutputText(entryName).relative);
-    if (written.native() == named || written == std::filesystem::path(named)) return;
-    AppendLog("\r\n");
-    AppendLog("Saved under another name :      ");
-    AppendLog(entryName + " as " + written.native());
-}
-
 void LogUnreadable(const std::vector<ByteRange>& ranges) {
     for (const ByteRange& range : ranges) {
         AppendLog("\r\n");
@@ -289,6 +275,20 @@ std::vector<std::size_t> SaveWorker::SelectedEntries() const {
         if (Selects(entry.fileName)) selected.push_back(index);
     }
     return selected;
+}
+
+// A file that could not have the name its entry maps to (another name in the
+// archive maps to it too) is named in the log, so that the user finds it.
+void SaveWorker::LogIfRenamed(const std::filesystem::path& folder, const std::string& entryName,
+                              const std::filesystem::path& written) {
+    if (written.empty()) return;
+    // Compared as text first: the paths' components only when the texts differ.
+    std::string& named = namedOutput_;
+    AssignOutputPath(named, folder.native(), entryName);
+    if (written.native() == named || written == std::filesystem::path(named)) return;
+    AppendLog("\r\n");
+    AppendLog("Saved under another name :      ");
+    AppendLog(entryName + " as " + written.native());
 }
 
 void SaveWorker::ReportEntry(std::size_t index, const ExtractionOutcome& outcome,

@@ -86,6 +86,8 @@ class SaveWorker {
     // Tells and logs what became of entry index, one of the selected entries.
     void ReportEntry(std::size_t index, const ExtractionOutcome& outcome,
                      const std::filesystem::path& folder, NotRecovered& notRecovered);
+    void LogIfRenamed(const std::filesystem::path& folder, const std::string& entryName,
+                      const std::filesystem::path& written);
     // Moves the bars once `done` of `count` entries are written, the open
     // having left them at base; only the last entry may reach 100.
     void ShowEntryProgress(std::size_t done, std::size_t count, int base, bool lastEntry);
@@ -126,6 +128,8 @@ class SaveWorker {
     // The entry being told (ReportEntry), kept from entry to entry so that
     // its name needs no new block for each.
     CFileHeader reported_;
+    // The file the entry told last maps to (LogIfRenamed), kept likewise.
+    std::string namedOutput_;
 };
 
 }  // namespace kelvaro

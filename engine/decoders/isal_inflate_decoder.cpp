@@ -6,6 +6,10 @@
 namespace kelvaro {
 
 IsalInflateDecoder::IsalInflateDecoder() : state_(std::make_unique_for_overwrite<inflate_state>()) {
+    Restart();
+}
+
+void IsalInflateDecoder::Restart() {
     // The state is some 85 KiB, most of it buffers that the decoder fills
     // before it reads them: it is set up by isal_inflate_init alone, not
     // cleared first, which small entries would pay for each time.

@@ -17,6 +17,10 @@ class IsalInflateDecoder final : public EntryDecoder {
 public:
     IsalInflateDecoder();
 
+    // Makes the decoder ready for a new stream, its state kept: a save of
+    // many small entries would otherwise set up some 85 KiB for each.
+    void Restart();
+
     DecodeStep Decode(std::span<const std::uint8_t> input, std::span<std::uint8_t> output) override;
     std::optional<std::uint32_t> Crc32() const override { return state_->crc; }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include "engine/decoders/isal_inflate_decoder.h"
 #include "engine/extraction/zip_archive.h"
@@ -29,8 +30,10 @@ using Kind = ExtractionOutcome::Kind;
 std::string PartialName(const std::string& name) {
     constexpr std::size_t kNameMax = 255;
     constexpr std::size_t kNumberRoom = 8;
-    const std::string suffix = CZipArchive::kPartialSuffix;
-    return name.substr(0, kNameMax - suffix.size() - kNumberRoom) + suffix;
+    const std::string_view suffix = CZipArchive::kPartialSuffix;
+    std::string partial = name.substr(0, kNameMax - suffix.size() - kNumberRoom);
+    partial += suffix;
+    return partial;
 }
 
 // Salvage may search an entry of gigabytes for blocks before it writes a
@@ -110,8 +113,9 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
     }
     CFileHeader& entry = extracted_;
     if (!GetEntryInfo(index, entry)) entry = CFileHeader{};
-    EntryOutputText target = RelativeOutputText(entry.fileName);
-    std::string& relative = target.relative;
+    // Kept from entry to entry, as the entry's header is.
+    std::string& relative = extractedPath_;
+    const bool leavesFolder = AssignOutputPath(relative, {}, entry.fileName);
     const bool namesFile = !relative.empty() && relative.back() != '/';
     // DOS and some Windows tools mark a folder by its attributes alone, with
     // no "/" after its name; one holding data is still written as a file.
@@ -120,7 +124,7 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
 
     // Entries passed over on purpose count as handled.
     if (entry.fileName.empty()) return Skip("the entry has no name");
-    if (target.leavesFolder) return Skip("the name leads outside the folder");
+    if (leavesFolder) return Skip("the name leads outside the folder");
     if (entry.flag & zip::kFlagEncrypted) {
         outcome_.kind = Kind::Encrypted;
         return true;
@@ -360,10 +364,20 @@ void CZipArchive::RestartEntryData(OutputSink& output) {
 
 void CZipArchive::StartDecoding(bool fast) {
     const CFileHeader& entry = centralDir_[opened_];
-    decoder_ = fast ? std::make_unique<IsalInflateDecoder>()
-                    : MakeEntryDecoder(entry.method, entry.flag, limits_,
-                                       untilStreamEnd_ ? std::nullopt
-                                                       : std::optional(info_.extent.uncompressed));
+    ReleaseDecoder();
+    if (fast) {
+        if (spareInflate_) {
+            spareInflate_->Restart();
+        } else {
+            spareInflate_ = std::make_unique<IsalInflateDecoder>();
+        }
+        decoder_ = std::move(spareInflate_);
+        decoderIsFast_ = true;
+    } else {
+        decoder_ = MakeEntryDecoder(entry.method, entry.flag, limits_,
+                                    untilStreamEnd_ ? std::nullopt
+                                                    : std::optional(info_.extent.uncompressed));
+    }
     info_.ownCrc = !decoder_->Crc32().has_value();
     info_.streamEnded = false;
     info_.dataCut = false;
@@ -503,23 +517,29 @@ std::size_t CZipArchive::ReadEntryData(std::uint8_t* buffer, std::size_t size) {
 
 bool CZipArchive::CloseEntry(OutputSink& output) {
     if (!extracting_) return false;
-    decoder_.reset();
+    ReleaseDecoder();
     const bool timed = output.SetModificationTime(entryTime_);
     output.Close();
     // Before the data descriptor is checked, which may raise.
     NameOutput();
     if (!timed) return false;
     extracting_ = false;
-    info_.input.Release();
     centralDir_.CloseFile();
     return true;
 }
 
 void CZipArchive::AbandonEntry() noexcept {
     if (!extracting_) return;
-    decoder_.reset();
+    ReleaseDecoder();
     extracting_ = false;
-    info_.input.Release();
+}
+
+void CZipArchive::ReleaseDecoder() noexcept {
+    if (decoderIsFast_) {
+        spareInflate_.reset(static_cast<IsalInflateDecoder*>(decoder_.release()));
+        decoderIsFast_ = false;
+    }
+    decoder_.reset();
 }
 
 }  // namespace kelvaro

@@ -109,8 +109,9 @@ ExtractionOutcome RunAheadExtraction::Extract(std::size_t index) {
     for (;;) {
         OfferAhead();
         if (const auto ended = ended_.find(position); ended != ended_.end()) {
-            ExtractionOutcome outcome = std::move(ended->second);
-            ended_.erase(ended);
+            auto node = ended_.extract(ended);
+            ExtractionOutcome outcome = std::move(node.mapped());
+            spareNodes_.push_back(std::move(node));
             return outcome;
         }
         if (MayBeginNext(lock, archive_)) {
@@ -159,9 +160,18 @@ void RunAheadExtraction::Run(std::unique_lock<std::mutex>& lock, CZipArchive& ar
     } catch (...) {
         // A damaged entry keeps what was written of it; its outcome says so.
     }
-    ExtractionOutcome outcome = archive.LastOutcome();
+    ExtractionOutcome outcome = archive.TakeLastOutcome();
     lock.lock();
-    ended_.emplace(position, std::move(outcome));
+    // A node of an entry returned earlier holds it: no new block for each entry.
+    if (spareNodes_.empty()) {
+        ended_.emplace(position, std::move(outcome));
+    } else {
+        auto node = std::move(spareNodes_.back());
+        spareNodes_.pop_back();
+        node.key() = position;
+        node.mapped() = std::move(outcome);
+        ended_.insert(std::move(node));
+    }
     schedule_.Finished(position);
     changed_.notify_all();
 }
@@ -183,7 +193,7 @@ void RunAheadExtraction::RunAhead() {
 }
 
 RunAheadSchedule::Entry RunAheadExtraction::Describe(std::size_t position) const {
-    CFileHeader entry;
+    CFileHeader& entry = described_;
     archive_.GetEntryInfo(entries_[position], entry);
     EntryOutputText target = RelativeOutputText(entry.fileName);
     return {target.leavesFolder ? std::string() : std::move(target.relative),

@@ -94,7 +94,12 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     RunAheadSchedule schedule_;
-    std::map<std::size_t, ExtractionOutcome> ended_;  // by position, not returned yet
+    // The entry the schedule asked of last (Describe, under the lock), kept
+    // from entry to entry so that its name needs no new block for each.
+    mutable CFileHeader described_;
+    using Ended = std::map<std::size_t, ExtractionOutcome>;
+    Ended ended_;  // by position, not returned yet
+    std::vector<Ended::node_type> spareNodes_;  // of those returned
     std::size_t nextToReturn_ = 0;
     bool closing_ = false;
     std::optional<std::size_t> handedOver_;  // to the second thread, not taken yet

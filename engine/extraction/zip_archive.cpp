@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/decoders/isal_inflate_decoder.h"
 #include "engine/records/entry_path.h"
 #include "engine/records/zip_format.h"
 
@@ -123,6 +124,9 @@ void CZipArchive::CloseArchive(bool /*discard*/) noexcept {
     AbandonEntry();
     outputFolders_.Clear();
     outputNames_ = std::make_shared<OutputNames>();
+    // Kept from entry to entry, as outputBuffer_ is.
+    info_.input.Release();
+    spareInflate_.reset();
     outputBuffer_.Release();
     centralDir_.Clear();
     transfer_ = {};

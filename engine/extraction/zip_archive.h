@@ -31,6 +31,7 @@
 namespace kelvaro {
 
 struct ByteEdits;
+class IsalInflateDecoder;
 
 // The reading state of the entry being extracted.
 struct CZipInternalInfo {
@@ -188,6 +189,8 @@ public:
     std::string ArchiveComment();
     // What the last ExtractEntry did, also when it raised.
     const ExtractionOutcome& LastOutcome() const noexcept { return outcome_; }
+    // The same, moved out: LastOutcome is left empty until the next entry.
+    ExtractionOutcome TakeLastOutcome() noexcept { return std::move(outcome_); }
     // What a single entry's decoder may allocate.
     void SetDecoderLimits(const DecoderLimits& limits) { limits_ = limits; }
     // Whether deflated entries are tried with the fast decoder first (on by
@@ -274,6 +277,8 @@ private:
     // Empties the output and starts the entry's data again, with its own decoder.
     void RestartEntryData(OutputSink& output);
     void StartDecoding(bool fast);
+    // Ends the entry's decoder; the fast one is kept for the next entry.
+    void ReleaseDecoder() noexcept;
     // Writes the opened entry's data into output and decides its outcome.
     bool WriteEntry(const CFileHeader& entry, OutputSink& output, std::size_t bufferSize);
     // Makes the file an entry's data is written to, under its partial name;
@@ -331,6 +336,11 @@ private:
     // space on the destination is looked at again.
     std::uint64_t uncheckedRoom_ = 0;
     std::unique_ptr<EntryDecoder> decoder_;
+    // The fast decoder between entries, while decoder_ is not it: its state
+    // is some 85 KiB, which a save of many small entries would otherwise
+    // allocate, fault in and free for each.
+    std::unique_ptr<IsalInflateDecoder> spareInflate_;
+    bool decoderIsFast_ = false;
     ExtractionOutcome outcome_;
     TransferFindings transfer_;
     // The local header offsets of the entries LineEndsRestored tells, sorted.
@@ -353,6 +363,8 @@ private:
     // The entry being written: a copy kept from entry to entry, whose name
     // needs no new block for each.
     CFileHeader extracted_;
+    // Its path beneath the destination folder.
+    std::string extractedPath_;
     OutputFolders outputFolders_;
     // The file being written, still under its partial name.
     struct PendingOutput {

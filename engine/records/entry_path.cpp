@@ -54,6 +54,34 @@ bool LeavesFolder(std::string_view name) {
     return leaves;
 }
 
+namespace {
+
+// Appends RelativeOutputText(name) to text; true when the name leads outside
+// the folder.
+bool AppendOutputText(std::string& text, std::string_view name) {
+    name = WithoutRoot(name);
+    const std::size_t start = text.size();
+    bool leaves = false;
+    ForEachComponent(name, [&](std::string_view component) {
+        if (component == "..") {
+            leaves = true;
+        } else if (!component.empty() && component != ".") {
+            if (text.size() > start) text += '/';
+            AppendWithoutControlBytes(text, component);
+        }
+    });
+    // A name ending in a separator names a folder, which no file can replace.
+    if (!name.empty() && name.back() == '\\' && text.size() > start) text += '/';
+    return leaves;
+}
+
+void AppendSeparated(std::string& text, std::string_view folder) {
+    text += folder;
+    if (!folder.empty() && folder.back() != '/') text += '/';
+}
+
+}  // namespace
+
 EntryOutputText RelativeOutputText(std::string_view name) {
     EntryOutputText result;
     FillRelativeOutputText(name, result);
@@ -61,28 +89,21 @@ EntryOutputText RelativeOutputText(std::string_view name) {
 }
 
 void FillRelativeOutputText(std::string_view name, EntryOutputText& target) {
-    name = WithoutRoot(name);
-    target.leavesFolder = false;
-    std::string& relative = target.relative;
-    relative.clear();
-    relative.reserve(name.size());
-    ForEachComponent(name, [&target, &relative](std::string_view component) {
-        if (component == "..") {
-            target.leavesFolder = true;
-        } else if (!component.empty() && component != ".") {
-            if (!relative.empty()) relative += '/';
-            AppendWithoutControlBytes(relative, component);
-        }
-    });
-    // A name ending in a separator names a folder, which no file can replace.
-    if (!name.empty() && name.back() == '\\' && !relative.empty()) relative += '/';
+    target.relative.clear();
+    target.relative.reserve(name.size());
+    target.leavesFolder = AppendOutputText(target.relative, name);
+}
+
+bool AssignOutputPath(std::string& path, std::string_view folder, std::string_view name) {
+    path.clear();
+    AppendSeparated(path, folder);
+    return AppendOutputText(path, name);
 }
 
 std::string JoinedPath(std::string_view folder, std::string_view relative) {
     std::string joined;
     joined.reserve(folder.size() + 1 + relative.size());
-    joined += folder;
-    if (!folder.empty() && folder.back() != '/') joined += '/';
+    AppendSeparated(joined, folder);
     joined += relative;
     return joined;
 }

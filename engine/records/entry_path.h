@@ -22,6 +22,10 @@ EntryOutputText RelativeOutputText(std::string_view name);
 // The same into target, whose text keeps its storage: for a pass over every
 // entry that needs no copy of the paths.
 void FillRelativeOutputText(std::string_view name, EntryOutputText& target);
+// The text of JoinedPath(folder, RelativeOutputText(name).relative), made in
+// path, whose block is kept from call to call; true when the name leads
+// outside the folder.
+bool AssignOutputPath(std::string& path, std::string_view folder, std::string_view name);
 // Whether RelativeOutputText(name) leads outside the folder, told without
 // making the path.
 bool LeavesFolder(std::string_view name);

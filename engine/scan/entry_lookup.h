@@ -11,8 +11,9 @@
 
 namespace kelvaro {
 
-// Finds the entry of a table that a central record names, through hash maps,
-// so that pairing every record of a large archive costs no search of the table.
+// Finds the entry of a table that a central record names, through a binary
+// search or hash maps, so that pairing every record of a large archive costs
+// no walk through the table.
 class EntryLookup {
 public:
     // Indexes every entry of table, which must outlive the lookup; fileLength
@@ -38,10 +39,19 @@ private:
     void AddIdentity(std::size_t index);
     static std::size_t IdentityHash(const CFileHeader& entry);
     static bool SameIdentity(const CFileHeader& a, const CFileHeader& b);
+    // The entry of the ordered part of the table at position, if any.
+    std::optional<std::size_t> InOrderedPart(std::uint64_t position) const;
+    void AddPosition(std::size_t index);
 
     const std::vector<CFileHeader>& table_;
     std::uint64_t fileLength_;
-    std::unordered_map<std::uint64_t, std::size_t> byPosition_;
+    // The table's first entries, up to here, stand in ascending order of their
+    // positions, as a walk of the local headers finds them: they are found by
+    // a binary search and need no index of their own, which for a million
+    // entries would take tens of megabytes.
+    std::size_t orderedEnd_ = 0;
+    mutable std::size_t next_ = 0;  // the entry after the one found there last
+    std::unordered_map<std::uint64_t, std::size_t> byPosition_;  // the others
     std::unordered_multimap<std::size_t, std::size_t> byIdentity_;
     bool identitiesIndexed_ = false;
 };

@@ -21,7 +21,10 @@ class ScanReader {
 public:
     struct BlockSizes {
         std::size_t jump = 64 * 1024;
-        std::size_t largest = 4 * 1024 * 1024;
+        // Reads of a MiB cost a system call per MiB, as little as larger
+        // ones would; the window is there while the entry table grows,
+        // and larger, it would weigh as much as tens of thousands of entries.
+        std::size_t largest = 1024 * 1024;
     };
 
     ScanReader(const CBigFile& file, std::string path);
