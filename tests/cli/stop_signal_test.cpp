@@ -31,12 +31,14 @@ pid_t StartCli(const std::vector<std::string>& arguments, const fs::path& errors
     _exit(127);
 }
 
-// The file an entry is being written to, once one is.
-fs::path PartialFileUnder(const fs::path& folder) {
+// The file the named entry is being written to, once it is. Other entries
+// may be written at the same time on the second thread, and end sooner.
+fs::path PartialFileUnder(const fs::path& folder, const std::string& entry) {
+    const std::string wanted = entry + CZipArchive::kPartialSuffix;
     std::error_code error;
     for (auto item = fs::recursive_directory_iterator(folder, error);
          !error && item != fs::recursive_directory_iterator(); item.increment(error)) {
-        if (item->path().native().ends_with(CZipArchive::kPartialSuffix)) return item->path();
+        if (item->path().filename() == wanted) return item->path();
     }
     return {};
 }
@@ -54,7 +56,7 @@ TEST(TarnwickCliStop, SigtermInsideAnEntryStopsItWritesTheReportAndExits130) {
     ASSERT_GT(cli, 0);
     fs::path partial;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((partial = PartialFileUnder(out)).empty() && std::chrono::steady_clock::now() < giveUp)
+    while ((partial = PartialFileUnder(out, "large.bin")).empty() && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // Held still while the signal is sent, so that it lands inside the entry.
     kill(cli, SIGSTOP);
