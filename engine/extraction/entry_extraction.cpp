@@ -114,8 +114,9 @@ bool CZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& d
     CFileHeader& entry = extracted_;
     if (!GetEntryInfo(index, entry)) entry = CFileHeader{};
     // Kept from entry to entry, as the entry's header is.
-    std::string& relative = extractedPath_;
-    const bool leavesFolder = AssignOutputPath(relative, {}, entry.fileName);
+    FillRelativeOutputText(entry.fileName, extractedPath_);
+    std::string& relative = extractedPath_.relative;
+    const bool leavesFolder = extractedPath_.leavesFolder;
     const bool namesFile = !relative.empty() && relative.back() != '/';
     // DOS and some Windows tools mark a folder by its attributes alone, with
     // no "/" after its name; one holding data is still written as a file.

@@ -19,6 +19,7 @@
 #include "engine/extraction/output_sink.h"
 #include "engine/extraction/repaired_archive.h"
 #include "engine/records/entry_name_decoder.h"
+#include "engine/records/entry_path.h"
 #include "engine/records/file_header.h"
 #include "engine/records/zip_exception.h"
 #include "engine/scan/central_dir.h"
@@ -364,7 +365,7 @@ private:
     // needs no new block for each.
     CFileHeader extracted_;
     // Its path beneath the destination folder.
-    std::string extractedPath_;
+    EntryOutputText extractedPath_;
     OutputFolders outputFolders_;
     // The file being written, still under its partial name.
     struct PendingOutput {
