@@ -25,7 +25,7 @@ void AnalysisDialogHost::ClearRows() {
     CallOnInterfaceThread(dialog_, [&] { preview_.ClearRows(); });
 }
 
-void AnalysisDialogHost::AppendRows(int firstIndex, std::span<EntryRow> rows) {
+void AnalysisDialogHost::AppendRows(int firstIndex, const ListedEntries& rows) {
     CallOnInterfaceThread(dialog_, [&] { preview_.AppendRows(firstIndex, rows); });
 }
 

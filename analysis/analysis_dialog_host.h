@@ -16,7 +16,7 @@ class AnalysisDialogHost final : public AnalysisHost {
     int CurrentArchiveNumber() override;
     int RowCount() override;
     void ClearRows() override;
-    void AppendRows(int firstIndex, std::span<EntryRow> rows) override;
+    void AppendRows(int firstIndex, const ListedEntries& rows) override;
     void ShowListedCount(int count) override;
     int Progress() override;
     void SetProgress(int percent) override;

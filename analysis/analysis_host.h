@@ -1,9 +1,8 @@
 #pragma once
 
-#include <span>
 #include <string_view>
 
-#include "analysis/entry_row.h"
+#include "analysis/listed_entries.h"
 #include "engine/extraction/archive_structure.h"
 
 namespace kelvaro {
@@ -22,10 +21,9 @@ class AnalysisHost {
     virtual int CurrentArchiveNumber() = 0;
     virtual int RowCount() = 0;
     virtual void ClearRows() = 0;
-    // Inserts the rows at firstIndex, firstIndex + 1, ... in order. The rows
-    // are handed over: the host moves them away rather than copying each
-    // name, and the worker makes new ones for the next batch.
-    virtual void AppendRows(int firstIndex, std::span<EntryRow> rows) = 0;
+    // Inserts the rows at firstIndex, firstIndex + 1, ... in order. They
+    // share the archive's table: a host that keeps them keeps no copy of it.
+    virtual void AppendRows(int firstIndex, const ListedEntries& rows) = 0;
     // The preview's count of listed entries (control 1043).
     virtual void ShowListedCount(int count) = 0;
     // The analysis bar (0-100). Read once when the worker starts; afterwards the

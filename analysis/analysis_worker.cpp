@@ -9,6 +9,7 @@
 #include "analysis/open_with_progress.h"
 #include "analysis/run_state.h"
 #include "analysis/signature_scan.h"
+#include "engine/extraction/output_clash_check.h"
 #include "engine/storage/joined_file.h"
 #include "engine/records/zip_format.h"
 #include "platform/filesystem.h"
@@ -61,13 +62,18 @@ std::string OpenFailureText(int errorNumber) {
 
 bool IsListed(std::string_view entryName) {
     if (entryName.empty()) return false;
-    const auto slash = entryName.rfind('\\');
-    const std::string_view fileName =
-        slash == std::string_view::npos ? entryName : entryName.substr(slash + 1);
-    const auto lastP = fileName.rfind('P');
-    const auto lastK = fileName.rfind('K');
-    if (lastK == std::string_view::npos) return true;
-    return lastP != std::string_view::npos && lastP >= lastK;
+    // From the end of the file name back: whichever of "P" and "K" comes
+    // first is the later one in the name, and decides.
+    for (auto at = entryName.rbegin(); at != entryName.rend(); ++at) {
+        switch (*at) {
+            case 'P': return true;
+            case 'K': return false;
+            case '\\':
+            case '/': return true;
+            default: break;
+        }
+    }
+    return true;
 }
 
 AnalysisWorker::AnalysisWorker(AnalysisHost& host, WorkerControl& control, CZipArchive& archive)
@@ -156,40 +162,17 @@ AnalysisWorker::Outcome AnalysisWorker::ListEntries(const std::filesystem::path&
     }
 
     host_.ArchiveOpened(archive_.Structure());
-    const int base = bar_;
-    const std::size_t count = archive_.EntryCount();
     listed_ = 0;
     rowsShown_ = 0;
-    pendingRows_.clear();
-    // Every entry is numbered, listed or not, as the save will write them;
-    // in nearly every archive no two come out as one path, which one pass
-    // over the names tells, and then none is looked up on the way.
-    const std::optional<bool> mayNumber =
-        archive_.MayNumberOnOutput([this] { return CheckPoint(); });
-    if (!mayNumber) {
+    pendingRows_.Clear();
+    // The rows share the table: it outlives the archive's close for as long
+    // as the preview shows them.
+    const ListedEntries::Table table = archive_.SharedEntries();
+    std::vector<std::uint32_t> listed;
+    const std::optional<bool> mayNumber = SurveyNames(*table, listed);
+    if (!mayNumber || !ListRows(table, listed, *mayNumber)) {
         archive_.CloseArchive(true);
         return Outcome::Stopped;
-    }
-    OutputNames planned;
-    if (*mayNumber) planned.Expect(count);
-    CFileHeader entry;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!CheckPoint()) {
-            archive_.CloseArchive(true);
-            return Outcome::Stopped;
-        }
-        if (!archive_.GetEntryInfo(i, entry)) continue;
-        auto percent = static_cast<int>((i + 1) * 100 / count) + base;
-        if (percent >= 100) percent = i + 1 < count ? 98 : 100;
-        SetBar(percent);
-        std::optional<std::string> numbered;
-        if (*mayNumber) numbered = archive_.NumberedOnOutput(i, entry.fileName, planned);
-        if (IsListed(entry.fileName)) {
-            pendingRows_.push_back(EntryRow::FromHeader(entry));
-            if (numbered) pendingRows_.back().name = std::move(*numbered);
-            ++listed_;
-            if (pendingRows_.size() >= kRowBatch) FlushRows();
-        }
     }
     FlushRows();
     AppendLog("Number Of Files Extracted  :      ");
@@ -199,6 +182,52 @@ AnalysisWorker::Outcome AnalysisWorker::ListEntries(const std::filesystem::path&
     AppendLog("\r\n");
     archive_.CloseArchive(true);
     return Outcome::FinishedWithProgress;
+}
+
+std::optional<bool> AnalysisWorker::SurveyNames(const std::vector<CFileHeader>& table,
+                                               std::vector<std::uint32_t>& listed) {
+    // Every entry is numbered, listed or not, as the save will write them;
+    // in nearly every archive no two come out as one path, and then none is
+    // looked up on the way. One pass over the names tells that and which
+    // entries are listed, so that the rows need not read the names again.
+    OutputClashCheck clashes;
+    clashes.Expect(table.size());
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (!CheckPoint()) return std::nullopt;
+        const std::string& name = table[i].fileName;
+        if (IsListed(name)) listed.push_back(static_cast<std::uint32_t>(i));
+        clashes.Add(name);
+    }
+    return clashes.MayClash();
+}
+
+bool AnalysisWorker::ListRows(const ListedEntries::Table& table,
+                              const std::vector<std::uint32_t>& listed, bool mayNumber) {
+    const int base = bar_;
+    const std::size_t count = table->size();
+    OutputNames planned;
+    if (mayNumber) planned.Expect(count);
+    auto nextListed = listed.begin();
+    std::string name;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!CheckPoint()) return false;
+        auto percent = static_cast<int>((i + 1) * 100 / count) + base;
+        if (percent >= 100) percent = i + 1 < count ? 98 : 100;
+        SetBar(percent);
+        std::optional<std::string> numbered;
+        if (mayNumber) {
+            name = (*table)[i].fileName;
+            UseBackslashes(name);
+            numbered = archive_.NumberedOnOutput(i, name, planned);
+        }
+        if (nextListed == listed.end() || *nextListed != i) continue;
+        ++nextListed;
+        if (pendingRows_.Empty()) pendingRows_.UseTable(table);
+        pendingRows_.Add(i, std::move(numbered));
+        ++listed_;
+        if (pendingRows_.Size() >= kRowBatch) FlushRows();
+    }
+    return true;
 }
 
 int AnalysisWorker::ReportAnalysisProgress(std::uint64_t done, std::uint64_t total) {
@@ -227,10 +256,10 @@ void AnalysisWorker::ShowBar(int percent) {
 }
 
 void AnalysisWorker::FlushRows() {
-    if (pendingRows_.empty()) return;
+    if (pendingRows_.Empty()) return;
     host_.AppendRows(rowsShown_, pendingRows_);
-    rowsShown_ += static_cast<int>(pendingRows_.size());
-    pendingRows_.clear();
+    rowsShown_ += static_cast<int>(pendingRows_.Size());
+    pendingRows_.Clear();
     host_.ShowListedCount(rowsShown_);
 }
 

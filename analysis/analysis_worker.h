@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,14 @@ class AnalysisWorker {
 
     Outcome Analyse(const std::filesystem::path& path);
     Outcome ListEntries(const std::filesystem::path& path, std::uint64_t signatureOffset);
+    // Which entries of the table are listed, and whether the save may number
+    // any; nothing when stopped.
+    std::optional<bool> SurveyNames(const std::vector<CFileHeader>& table,
+                                    std::vector<std::uint32_t>& listed);
+    // Hands the listed entries over as rows, numbered as the save will name
+    // them; false when stopped.
+    bool ListRows(const ListedEntries::Table& table, const std::vector<std::uint32_t>& listed,
+                  bool mayNumber);
     // The open reports every 100 bytes: what each report costs when nothing
     // changes stays inline.
     bool CheckPoint() { return !control_.Blocked() || WaitAtCheckPoint(); }
@@ -58,7 +67,7 @@ class AnalysisWorker {
     int bar_ = 0;
     int listed_ = 0;
     int rowsShown_ = 0;
-    std::vector<EntryRow> pendingRows_;
+    ListedEntries pendingRows_;
 };
 
 // What the user is told when the archive cannot be opened for reading, from
@@ -66,7 +75,8 @@ class AnalysisWorker {
 std::string OpenFailureText(int errorNumber);
 
 // Whether the preview lists an entry: its name is not empty and the file name
-// (after the last "\") has its last upper-case "P" no earlier than its last
+// (after the last "\" or "/": the name as the archive stores it or as the
+// engine hands it out) has its last upper-case "P" no earlier than its last
 // upper-case "K" (both absent counts as listed).
 bool IsListed(std::string_view entryName);
 

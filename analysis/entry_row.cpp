@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/records/entry_path.h"
 #include "platform/local_time.h"
 
 namespace kelvaro {
@@ -15,9 +16,11 @@ constexpr std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr",
 
 }  // namespace
 
-EntryRow EntryRow::FromHeader(const CFileHeader& entry) {
-    return EntryRow{entry.fileName, entry.uncompressedSize, entry.compressedSize,
-                    entry.ModificationTime(), entry.crc32};
+EntryRow EntryRow::FromStoredEntry(const CFileHeader& entry) {
+    EntryRow row{entry.fileName, entry.uncompressedSize, entry.compressedSize,
+                 entry.ModificationTime(), entry.crc32};
+    UseBackslashes(row.name);
+    return row;
 }
 
 std::string EntryRow::Text(std::size_t column) const {

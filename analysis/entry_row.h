@@ -22,7 +22,9 @@ struct EntryRow {
     std::time_t modified = 0;
     std::uint32_t crc32 = 0;
 
-    static EntryRow FromHeader(const CFileHeader& entry);
+    // The row of an entry as the archive's table holds it: its name's "/"
+    // separators become "\", as the engine hands names out.
+    static EntryRow FromStoredEntry(const CFileHeader& entry);
     // The text of one column: name, uncompressed size, compressed size,
     // ratio, modified time, CRC-32.
     std::string Text(std::size_t column) const;

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <span>
-
-#include "analysis/entry_row.h"
+#include "analysis/listed_entries.h"
 
 namespace kelvaro {
 
@@ -15,7 +13,7 @@ class PreviewTarget {
     virtual int CurrentArchiveNumber() const = 0;
     virtual int RowCount() const = 0;
     virtual void ClearRows() = 0;
-    virtual void AppendRows(int firstIndex, std::span<EntryRow> rows) = 0;
+    virtual void AppendRows(int firstIndex, const ListedEntries& rows) = 0;
     virtual void ShowListedCount(int count) = 0;
 };
 

@@ -79,10 +79,20 @@ ModeResult MeasureMode(const BenchInput& input, RepairMode mode, const Options& 
     ModeResult result;
     result.mode = mode;
     try {
-        result.open = FastestOf(options.runs, [&] { return TimeOpen(input.path, mode); });
+        // The analysis worker is held against the bare open, so the two run in
+        // turns: the open of a large table costs about twice as much in pages
+        // the C library has handed back as in pages it kept, and each should
+        // find the memory as the other leaves it.
+        result.open = TimeOpen(input.path, mode);
+        result.analysis = TimeAnalysis(input.path, mode);
+        for (int run = 1; run < options.runs; ++run) {
+            const OpenRun open = TimeOpen(input.path, mode);
+            if (open.seconds < result.open.seconds) result.open = open;
+            const WorkerRun analysis = TimeAnalysis(input.path, mode);
+            if (analysis.seconds < result.analysis.seconds) result.analysis = analysis;
+        }
         result.extract =
             FastestOf(options.runs, [&] { return TimeExtract(input.path, mode, scratchParent); });
-        result.analysis = FastestOf(options.runs, [&] { return TimeAnalysis(input.path, mode); });
         result.save =
             FastestOf(options.runs, [&] { return TimeSave(input.path, mode, scratchParent); });
         result.stopWait = LongestStopWait(input.path, mode, scratchParent, result.save.seconds);

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <deque>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -21,11 +19,10 @@ namespace {
 class HeadlessAnalysisHost final : public AnalysisHost {
   public:
     int CurrentArchiveNumber() override { return 1; }
-    int RowCount() override { return static_cast<int>(rows.size()); }
-    void ClearRows() override { rows.clear(); }
-    void AppendRows(int, std::span<EntryRow> batch) override {
-        rows.insert(rows.end(), std::make_move_iterator(batch.begin()),
-                    std::make_move_iterator(batch.end()));
+    int RowCount() override { return static_cast<int>(rows.Size()); }
+    void ClearRows() override { rows.Clear(); }
+    void AppendRows(int first, const ListedEntries& batch) override {
+        rows.Insert(static_cast<std::size_t>(first), batch);
     }
     void ShowListedCount(int) override {}
     int Progress() override { return bar; }
@@ -33,7 +30,7 @@ class HeadlessAnalysisHost final : public AnalysisHost {
     void Message(std::string_view, std::string_view, NoticeIcon) override { ++messages; }
     void Finished() override {}
 
-    std::deque<EntryRow> rows;  // as the preview keeps them
+    ListedEntries rows;  // as the preview keeps them
     int bar = 0;
     int messages = 0;
 };
@@ -73,7 +70,7 @@ WorkerRun TimeAnalysis(const std::filesystem::path& archive, RepairMode mode) {
     CZipArchive facade;
     const Stopwatch watch;
     AnalysisWorker(host, control, facade).Run();
-    return {watch.Seconds(), 0, host.rows.size(), host.messages};
+    return {watch.Seconds(), 0, host.rows.Size(), host.messages};
 }
 
 WorkerRun TimeSave(const std::filesystem::path& archive, RepairMode mode,

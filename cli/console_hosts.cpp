@@ -31,9 +31,10 @@ ConsoleAnalysisHost::ConsoleAnalysisHost(ProgressLine& progress, ArchiveResult& 
       selection_(selection),
       namesOnly_(namesOnly) {}
 
-void ConsoleAnalysisHost::AppendRows(int, std::span<EntryRow> rows) {
+void ConsoleAnalysisHost::AppendRows(int, const ListedEntries& rows) {
     progress_.Clear();
-    for (const auto& row : rows) {
+    for (std::size_t index = 0; index < rows.Size(); ++index) {
+        const EntryRow row = rows.Row(index);
         if (!selection_.Picks(row.name)) continue;
         std::cout << EscapeControls(SlashSeparated(row.name));
         if (!namesOnly_) {

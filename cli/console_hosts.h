@@ -27,7 +27,7 @@ class ConsoleAnalysisHost : public AnalysisHost {
     int CurrentArchiveNumber() override { return number_; }
     int RowCount() override { return rows_; }
     void ClearRows() override { rows_ = 0; }
-    void AppendRows(int firstIndex, std::span<EntryRow> rows) override;
+    void AppendRows(int firstIndex, const ListedEntries& rows) override;
     void ShowListedCount(int) override {}
     int Progress() override { return 0; }
     void SetProgress(int percent) override;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 
 #include "analysis/interface_call.h"
 
@@ -16,7 +15,7 @@ constexpr std::array<const char*, EntryRowModel::kColumnCount> kHeadings{
 }  // namespace
 
 int EntryRowModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.Size());
 }
 
 int EntryRowModel::columnCount(const QModelIndex& parent) const {
@@ -38,16 +37,15 @@ QVariant EntryRowModel::headerData(int section, Qt::Orientation orientation, int
 
 void EntryRowModel::Clear() {
     beginResetModel();
-    rows_.clear();
+    rows_.Clear();
     endResetModel();
 }
 
-void EntryRowModel::Insert(int firstIndex, std::span<EntryRow> rows) {
-    if (rows.empty()) return;
-    const int first = std::clamp(firstIndex, 0, static_cast<int>(rows_.size()));
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
-    rows_.insert(rows_.begin() + first, std::make_move_iterator(rows.begin()),
-                 std::make_move_iterator(rows.end()));
+void EntryRowModel::Insert(int firstIndex, const ListedEntries& rows) {
+    if (rows.Empty()) return;
+    const int first = std::clamp(firstIndex, 0, static_cast<int>(rows_.Size()));
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.Size()) - 1);
+    rows_.Insert(static_cast<std::size_t>(first), rows);
     endInsertRows();
 }
 

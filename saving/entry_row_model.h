@@ -1,16 +1,13 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <deque>
-#include <span>
-
-#include "analysis/entry_row.h"
+#include "analysis/listed_entries.h"
 
 namespace kelvaro {
 
 // The preview's entry list as a model: the rows the analysis sent, shown by a
-// view that asks only for the rows on screen, so that lists of hundreds of
-// thousands of entries stay responsive.
+// view that asks only for the rows on screen, each made into its texts only
+// then, so that lists of hundreds of thousands of entries stay responsive.
 class EntryRowModel final : public QAbstractTableModel {
     Q_OBJECT
   public:
@@ -25,15 +22,12 @@ class EntryRowModel final : public QAbstractTableModel {
                         int role = Qt::DisplayRole) const override;
 
     void Clear();
-    // Inserts the rows at firstIndex (clamped to the end) in one go, moving
-    // them out of rows.
-    void Insert(int firstIndex, std::span<EntryRow> rows);
-    const EntryRow& Row(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
+    // Inserts the rows at firstIndex (clamped to the end) in one go.
+    void Insert(int firstIndex, const ListedEntries& rows);
+    EntryRow Row(int index) const { return rows_.Row(static_cast<std::size_t>(index)); }
 
   private:
-    // In blocks: a list that grows to a million rows never moves the rows
-    // it holds, which would hold up the interface on the way.
-    std::deque<EntryRow> rows_;
+    ListedEntries rows_;
 };
 
 }  // namespace kelvaro

@@ -245,7 +245,7 @@ void CPreview::ShowArchive() {
         ->SetWindowText(QString::fromStdString(SourceFileList().At(currentNumber_ - 1LL).native()));
 }
 
-void CPreview::AppendRows(int firstIndex, std::span<EntryRow> rows) {
+void CPreview::AppendRows(int firstIndex, const ListedEntries& rows) {
     model_.Insert(firstIndex, rows);
 }
 

@@ -38,7 +38,7 @@ class CPreview : public CSkinnedDialog, public PreviewTarget {
     int CurrentArchiveNumber() const override { return currentNumber_; }
     int RowCount() const override { return model_.rowCount(); }
     void ClearRows() override { model_.Clear(); }
-    void AppendRows(int firstIndex, std::span<EntryRow> rows) override;
+    void AppendRows(int firstIndex, const ListedEntries& rows) override;
     void ShowListedCount(int count) override;
 
   protected:

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/extraction/distinct_keys.h"
+#include "engine/extraction/output_clash_check.h"
 #include "engine/extraction/zip_archive.h"
 #include "engine/records/entry_path.h"
 #include "engine/records/zip_format.h"
@@ -99,23 +99,13 @@ void CZipArchive::NameOutput() noexcept {
     outcome_.outputPath = std::move(path);
 }
 
-namespace {
-
-// Whether the entry is written as a file at target, a path relative to the
-// destination folder: the paths of others are never numbered.
-bool WrittenAsFile(const EntryOutputText& target) {
-    return !target.leavesFolder && !target.relative.empty() && target.relative.back() != '/';
-}
-
-}  // namespace
-
 std::optional<std::string> CZipArchive::NumberedOnOutput(std::size_t index,
                                                          const std::string& entryName,
                                                          OutputNames& planned) {
     // Worked on as text: a listing asks this for every entry it reads.
     EntryOutputText target = RelativeOutputText(entryName);
     std::string& path = target.relative;
-    if (!WrittenAsFile(target)) return std::nullopt;
+    if (!WrittenAsFile(path, target.leavesFolder)) return std::nullopt;
     const std::size_t nameAt = path.rfind('/') + 1;  // 0 without a folder
     // The same steps as the save's, with the paths planned so far standing
     // for the files in the folder.
@@ -134,23 +124,6 @@ std::optional<std::string> CZipArchive::NumberedOnOutput(std::size_t index,
     const std::size_t folderEnd = entryName.find_last_of('\\');
     return (folderEnd == std::string::npos ? std::string() : entryName.substr(0, folderEnd + 1)) +
            path.substr(nameAt);
-}
-
-std::optional<bool> CZipArchive::MayNumberOnOutput(const std::function<bool()>& goOn) const {
-    // The keys NumberedOnOutput looks up first: when they all differ, none
-    // finds an earlier entry, so none is numbered.
-    std::vector<std::uint64_t> keys;
-    keys.reserve(EntryCount());
-    std::string name;
-    EntryOutputText target;
-    for (std::size_t i = 0; i < EntryCount(); ++i) {
-        if (!goOn()) return std::nullopt;
-        name = centralDir_[i].fileName;
-        UseBackslashes(name);
-        FillRelativeOutputText(name, target);
-        if (WrittenAsFile(target)) keys.push_back(OutputNames::Key(target.relative));
-    }
-    return !AllDifferent(keys);
 }
 
 bool CZipArchive::SameNameInArchive(std::size_t indexA, std::size_t indexB) {

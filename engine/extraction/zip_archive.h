@@ -106,6 +106,13 @@ public:
     std::size_t EntryCount() const noexcept { return centralDir_.EntryCount(); }
     // Copies the entry, its name with "\" separators; false for a bad index.
     bool GetEntryInfo(std::size_t index, CFileHeader& entry) const;
+    // The table as the open built it, shared: it stays as it is for as long
+    // as it is held, through the next open and the close, so that a listing
+    // can keep its entries without copying them. Names have the archive's
+    // own "/" separators.
+    std::shared_ptr<const std::vector<CFileHeader>> SharedEntries() const {
+        return centralDir_.SharedEntries();
+    }
     // An entry the open knew of but could not read, not in the table: a
     // central record names it (its fields from there) and no local header of
     // it was found (outcome NotFound), or its local header is cut by the end
@@ -124,11 +131,6 @@ public:
     // them, exactly as the save will.
     std::optional<std::string> NumberedOnOutput(std::size_t index, const std::string& entryName,
                                                 OutputNames& planned);
-    // Whether NumberedOnOutput may number any entry: false when the paths
-    // that the entries written as files come out as all differ (their hashes
-    // do), and then a listing need not ask for each entry. One pass over the
-    // names, calling goOn before each: nothing when it returns false.
-    std::optional<bool> MayNumberOnOutput(const std::function<bool()>& goOn) const;
     // The code page the open archive's names that are not UTF-8 were read in.
     const std::string& NameCodePage() const noexcept { return centralDir_.NameCodePage(); }
     // The stretches of the archive file that the open could not read, sorted.

@@ -1,6 +1,8 @@
 #include "engine/records/entry_path.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "platform/filesystem.h"
 
@@ -45,6 +47,50 @@ void UseBackslashes(std::string& name) {
     for (auto at = name.find('/'); at != std::string::npos; at = name.find('/', at + 1)) {
         name[at] = '\\';
     }
+}
+
+namespace {
+
+// What a byte of a stored name is to IsOwnOutputText: most bytes are passed
+// over with one look in this table.
+enum class NameByte : std::uint8_t { Plain, Separator, Mended };
+
+constexpr std::array<NameByte, 256> kNameBytes = [] {
+    std::array<NameByte, 256> kinds{};
+    for (std::size_t byte = 0; byte < 0x20; ++byte) kinds[byte] = NameByte::Mended;
+    kinds[0x7F] = NameByte::Mended;
+    // The name with "\" separators cannot tell this byte from a separator.
+    kinds['\\'] = NameByte::Mended;
+    kinds['/'] = NameByte::Separator;
+    return kinds;
+}();
+
+// An empty, "." or ".." component, which the mapping drops.
+bool IsDropped(std::string_view component) {
+    return component.empty() || component == "." || component == "..";
+}
+
+}  // namespace
+
+bool IsOwnOutputText(std::string_view storedName) {
+    // A root or drive part is dropped too.
+    if (WithoutRoot(storedName).size() != storedName.size() || storedName.starts_with('/')) {
+        return false;
+    }
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < storedName.size(); ++i) {
+        switch (kNameBytes[static_cast<unsigned char>(storedName[i])]) {
+            case NameByte::Plain: break;
+            case NameByte::Mended: return false;
+            case NameByte::Separator:
+                if (IsDropped(storedName.substr(start, i - start))) return false;
+                start = i + 1;
+                break;
+        }
+    }
+    // An empty last component is the separator that ends a folder's name, which is kept.
+    const std::string_view last = storedName.substr(start);
+    return last.empty() || !IsDropped(last);
 }
 
 bool LeavesFolder(std::string_view name) {

@@ -26,6 +26,11 @@ void FillRelativeOutputText(std::string_view name, EntryOutputText& target);
 // path, whose block is kept from call to call; true when the name leads
 // outside the folder.
 bool AssignOutputPath(std::string& path, std::string_view folder, std::string_view name);
+// Whether a name as the archive stores it, with "/" separators, is its own
+// output text: RelativeOutputText of it with "\" separators gives its bytes
+// back. So it is for nearly every name, and one pass tells it without making
+// the text.
+bool IsOwnOutputText(std::string_view storedName);
 // Whether RelativeOutputText(name) leads outside the folder, told without
 // making the path.
 bool LeavesFolder(std::string_view name);

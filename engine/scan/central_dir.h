@@ -38,6 +38,10 @@ class CCentralDir {
     void CopyEntries(const CCentralDir& other) { found_ = other.found_; }
 
     std::size_t EntryCount() const noexcept { return found_->entries.size(); }
+    // The table, held beside its findings (CZipArchive::SharedEntries).
+    std::shared_ptr<const std::vector<CFileHeader>> SharedEntries() const {
+        return {found_, &found_->entries};
+    }
     bool IsValidIndex(std::size_t index) const noexcept { return index < found_->entries.size(); }
     const CFileHeader& operator[](std::size_t index) const { return found_->entries[index]; }
     // The entries known of that are not in the table (ScanFindings).

@@ -40,6 +40,21 @@ std::string Names(const std::vector<EntryRow>& rows) {
     return names;
 }
 
+// The preview's filter reads the file name alone, as the archive stores it
+// ("/") or as the engine hands it out ("\\").
+TEST(AnalysisWorker, ListsAFileNameUnlessItsLastUpperCaseKFollowsItsLastP) {
+    const struct {
+        const char* name;
+        bool listed;
+    } cases[] = {
+        {"", false},           {"a.txt", true},         {"PK.txt", false},
+        {"KP.txt", true},      {"PARK", false},         {"KEEP", true},
+        {"Kite.txt", false},   {"Pack.txt", true},      {"dir\\PK\\a.txt", true},
+        {"dir/PK/a.txt", true}, {"dirP/Kite.txt", false}, {"dir\\", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsListed(c.name), c.listed) << c.name;
+}
+
 // What stands at an archive's path besides a file of its bytes.
 enum class Node { File, Missing, Fifo, Folder };
 
@@ -209,22 +224,35 @@ TEST(AnalysisWorker, FillsEveryColumnAndEndsTheBarAt100BeforeTheClosingReport) {
 }
 
 // Names that differ in the archive but come out as one path are listed as
-// the save will write them; a name given twice is one file, replaced.
+// the save will write them; a name given twice is one file, replaced. Each
+// archive holds one kind of clash, so that no other tells the listing to look.
 TEST(AnalysisWorker, ListsTheNumberedNameOfAnEntryThatWouldReplaceAnother) {
+    const struct {
+        const char* clash;
+        std::string archive;
+        std::string listed;
+    } cases[] = {
+        {"control bytes mended alike",
+         ZipWriter().Add("sub/ctl\x01.txt", "first").Add("sub/ctl\x02.txt", "second").Build(),
+         "sub\\ctl\x01.txt;sub\\ctl_ (2).txt;"},
+        {"one name twice", ZipWriter().Add("same.txt", "old").Add("same.txt", "new").Build(),
+         "same.txt;same.txt;"},
+        {"a plain name and one mended into it",
+         ZipWriter().Add("dir/plain.txt", "as it stands").Add("dir//plain.txt", "mended").Build(),
+         "dir\\plain.txt;dir\\\\plain (2).txt;"},
+    };
     test::InstalledSettings settings;
-    settings.Dir().Write("clash.zip", ZipWriter()
-                                          .Add("sub/ctl\x01.txt", "first")
-                                          .Add("sub/ctl\x02.txt", "second")
-                                          .Add("same.txt", "old")
-                                          .Add("same.txt", "new")
-                                          .Build());
-    SourceFileList().Clear();
-    SourceFileList().Append(settings.Dir() / "clash.zip");
-    ScriptedAnalysisHost host;
-    WorkerControl control;
-    CZipArchive archive;
-    AnalysisWorker(host, control, archive).Run();
-    EXPECT_EQ(Names(host.rows), "sub\\ctl\x01.txt;sub\\ctl_ (2).txt;same.txt;same.txt;");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clash);
+        settings.Dir().Write("clash.zip", c.archive);
+        SourceFileList().Clear();
+        SourceFileList().Append(settings.Dir() / "clash.zip");
+        ScriptedAnalysisHost host;
+        WorkerControl control;
+        CZipArchive archive;
+        AnalysisWorker(host, control, archive).Run();
+        EXPECT_EQ(Names(host.rows), c.listed);
+    }
 }
 
 TEST(AnalysisWorker, ListsLegacyNamesInTheCodePageTheirArchiveTellsWithoutASetting) {
@@ -296,7 +324,7 @@ TEST_F(AnalysisStop, BeforeAnEntryKeepsTheRowsListedSoFar) {
     settings_.Dir().Write("a.zip", ArchiveAfterPartialMatches(300));
     struct StopAtFirstBatch : ScriptedAnalysisHost {
         WorkerControl* control = nullptr;
-        void AppendRows(int first, std::span<EntryRow> batch) override {
+        void AppendRows(int first, const ListedEntries& batch) override {
             ScriptedAnalysisHost::AppendRows(first, batch);
             control->RequestStop();
         }

@@ -42,7 +42,7 @@ TEST(TimeText, ReadsInEnglishWhateverTheLocale) {
 
 TEST(EntryRow, FillsTheSixColumnsFromTheEntry) {
     CFileHeader entry;
-    entry.fileName = "dir\\Pack.txt";
+    entry.fileName = "dir/Pack.txt";  // as the archive stores it
     entry.uncompressedSize = 2048;
     entry.compressedSize = 512;
     entry.crc32 = 0xFFFFFFFF;
@@ -50,7 +50,7 @@ TEST(EntryRow, FillsTheSixColumnsFromTheEntry) {
     entry.modDate = 0x4065;  // 5 March 2012
     const std::array<std::string, 6> expected = {
         "dir\\Pack.txt", "2   KB", "512   Bytes", "25%", "05 Mar 2012, 14:03:12", "4294967295"};
-    EXPECT_EQ(EntryRow::FromHeader(entry).Texts(), expected);
+    EXPECT_EQ(EntryRow::FromStoredEntry(entry).Texts(), expected);
 }
 
 }  // namespace

@@ -2,15 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
-
 namespace kelvaro::test {
 
-void ScriptedAnalysisHost::AppendRows(int firstIndex, std::span<EntryRow> batch) {
+void ScriptedAnalysisHost::AppendRows(int firstIndex, const ListedEntries& batch) {
     Record("rows");
     EXPECT_EQ(firstIndex, static_cast<int>(rows.size())) << "rows arrive in order";
-    rows.insert(rows.end(), std::make_move_iterator(batch.begin()),
-                std::make_move_iterator(batch.end()));
+    for (std::size_t index = 0; index < batch.Size(); ++index) rows.push_back(batch.Row(index));
 }
 
 void ScriptedAnalysisHost::SetProgress(int percent) {

@@ -14,7 +14,7 @@ namespace kelvaro::test {
 class ScriptedAnalysisHost : public AnalysisHost {
   public:
     int archiveNumber = 1;
-    std::vector<EntryRow> rows;
+    std::vector<EntryRow> rows;  // made from the rows handed over as they arrive
     int listedCount = -1;
     int bar = 0;
     std::vector<int> barPositions;
@@ -28,7 +28,7 @@ class ScriptedAnalysisHost : public AnalysisHost {
         Record("clear");
         rows.clear();
     }
-    void AppendRows(int firstIndex, std::span<EntryRow> batch) override;
+    void AppendRows(int firstIndex, const ListedEntries& batch) override;
     void ShowListedCount(int count) override {
         Record("count " + std::to_string(count));
         listedCount = count;

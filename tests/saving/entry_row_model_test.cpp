@@ -8,9 +8,17 @@
 namespace kelvaro {
 namespace {
 
-EntryRow NumberedRow(int number) {
-    return {"entry" + std::to_string(number) + ".txt", 1024, 512, 1330956192,
-            static_cast<std::uint32_t>(number)};
+// A table of entries "entry<n>.txt" whose CRC-32 is n, listed in batches.
+ListedEntries::Table NumberedEntries(int count) {
+    auto table = std::make_shared<std::vector<CFileHeader>>(static_cast<std::size_t>(count));
+    for (int number = 0; number < count; ++number) {
+        CFileHeader& entry = (*table)[static_cast<std::size_t>(number)];
+        entry.fileName = "entry" + std::to_string(number) + ".txt";
+        entry.uncompressedSize = 1024;
+        entry.compressedSize = 512;
+        entry.crc32 = static_cast<std::uint32_t>(number);
+    }
+    return table;
 }
 
 TEST(EntryRowModelTest, HundredsOfThousandsOfRowsArriveInBatchesAndShowInOrder) {
@@ -21,11 +29,12 @@ TEST(EntryRowModelTest, HundredsOfThousandsOfRowsArriveInBatchesAndShowInOrder) 
     view.show();
     constexpr int kRows = 100'000;
     constexpr int kBatch = 256;
-    std::vector<EntryRow> batch;
+    const ListedEntries::Table table = NumberedEntries(kRows);
     for (int first = 0; first < kRows; first += kBatch) {
-        batch.clear();
+        ListedEntries batch;
+        batch.UseTable(table);
         for (int row = first; row < std::min(first + kBatch, kRows); ++row) {
-            batch.push_back(NumberedRow(row));
+            batch.Add(static_cast<std::size_t>(row));
         }
         model.Insert(first, batch);
     }
@@ -41,8 +50,10 @@ TEST(EntryRowModelTest, HundredsOfThousandsOfRowsArriveInBatchesAndShowInOrder) 
 
 TEST(EntryRowModelTest, ColumnsCarryTheHeadingsInTheOrderOfTheRowTexts) {
     EntryRowModel model;
-    std::vector<EntryRow> rows{NumberedRow(7)};
-    const auto texts = rows[0].Texts();
+    ListedEntries rows;
+    rows.UseTable(NumberedEntries(8));
+    rows.Add(7);
+    const auto texts = rows.Row(0).Texts();
     model.Insert(0, rows);
     const std::vector<QString> headings{
         "File Name",         "UnCompressed File Size", "Compressed File Size",

@@ -1,6 +1,7 @@
 // Telling whether any two of an archive's output paths are one: the keys'
 // check, and the pass over the entries that feeds it.
 #include "engine/extraction/distinct_keys.h"
+#include "engine/extraction/output_clash_check.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ TEST(AllDifferent, FindsTheOnePairOfEqualKeysWhereverItLies) {
 
 // What the listing is told for archives whose entries do or do not come out
 // as one path, as a save into an empty folder writes them.
-TEST(MayNumberOnOutput, SaysYesOnlyWhenTwoFilesComeOutAsOnePath) {
+TEST(OutputClashCheck, SaysYesOnlyWhenTwoFilesComeOutAsOnePath) {
     const struct {
         const char* how;
         std::vector<const char*> names;
@@ -54,6 +55,7 @@ TEST(MayNumberOnOutput, SaysYesOnlyWhenTwoFilesComeOutAsOnePath) {
         {"one name twice", {"a.txt", "b.txt", "a.txt"}, true},
         {"control bytes made alike", {"ctl\x01.txt", "ctl\x02.txt"}, true},
         {"separators and dots made alike", {"dir/a.txt", "dir\\.\\a.txt"}, true},
+        {"a plain name and one mended into it", {"dir/a.txt", "dir//a.txt"}, true},
         {"a folder and a file of its name", {"x/", "x"}, false},
         // A name that leads outside is no file, and the next is read afresh.
         {"after one that leads outside", {"../a.txt", "a.txt", "a.txt"}, true},
@@ -69,11 +71,9 @@ TEST(MayNumberOnOutput, SaysYesOnlyWhenTwoFilesComeOutAsOnePath) {
         CZipArchive archive;
         archive.OpenArchive(dir.Write("in.zip", writer.Build()), 0, 1, 0);
         ASSERT_EQ(archive.EntryCount(), c.names.size());
-        EXPECT_EQ(archive.MayNumberOnOutput([] { return true; }), c.mayNumber);
-        int asked = 0;
-        EXPECT_EQ(archive.MayNumberOnOutput([&asked] { return ++asked < 2; }), std::nullopt)
-            << "ends when told to";
-        EXPECT_EQ(asked, 2);
+        OutputClashCheck check;
+        for (const CFileHeader& entry : *archive.SharedEntries()) check.Add(entry.fileName);
+        EXPECT_EQ(check.MayClash(), c.mayNumber);
         archive.CloseArchive(true);
     }
 }
