@@ -13,6 +13,7 @@
 #include "engine/storage/joined_file.h"
 #include "engine/records/zip_format.h"
 #include "platform/filesystem.h"
+#include "platform/large_pages.h"
 #include "resources/fixed_texts.h"
 
 namespace kelvaro {
@@ -192,6 +193,7 @@ std::optional<bool> AnalysisWorker::SurveyNames(const std::vector<CFileHeader>& 
     // entries are listed, so that the rows need not read the names again.
     OutputClashCheck clashes;
     clashes.Expect(table.size());
+    platform::ReserveOnLargePages(listed, table.size());
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (!CheckPoint()) return std::nullopt;
         const std::string& name = table[i].fileName;

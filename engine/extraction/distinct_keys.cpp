@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/large_pages.h"
+
 namespace kelvaro {
 
 bool AllDifferent(std::span<const std::uint64_t> keys) {
@@ -16,7 +18,9 @@ bool AllDifferent(std::span<const std::uint64_t> keys) {
     std::vector<std::size_t> ends(groups + 1, 0);
     for (const std::uint64_t key : keys) ++ends[key >> shift];
     for (std::size_t g = 1; g <= groups; ++g) ends[g] += ends[g - 1];
-    std::vector<std::uint64_t> grouped(keys.size());
+    std::vector<std::uint64_t> grouped;
+    platform::ReserveOnLargePages(grouped, keys.size());
+    grouped.resize(keys.size());
     for (const std::uint64_t key : keys) grouped[--ends[key >> shift]] = key;
     for (std::size_t g = 0; g < groups; ++g) {
         for (std::size_t i = ends[g]; i < ends[g + 1]; ++i) {

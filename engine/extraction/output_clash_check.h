@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/records/entry_path.h"
+#include "platform/large_pages.h"
 
 namespace kelvaro {
 
@@ -16,7 +17,7 @@ namespace kelvaro {
 // (CZipArchive::NumberedOnOutput) and a listing need not ask for each.
 class OutputClashCheck {
   public:
-    void Expect(std::size_t names) { keys_.reserve(names); }
+    void Expect(std::size_t names) { platform::ReserveOnLargePages(keys_, names); }
     void Add(std::string_view storedName);
     // Whether two of the names added come out as one path (their hashes are
     // equal, which for different paths is as good as never).

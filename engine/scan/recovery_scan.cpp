@@ -6,6 +6,7 @@
 
 #include "engine/records/zip64_extra.h"
 #include "engine/scan/entry_lookup.h"
+#include "platform/large_pages.h"
 
 namespace kelvaro {
 
@@ -42,7 +43,7 @@ void RecoveryScan::RunQuick() {
     // doubling: what it holds beyond its entries would stay held beside the
     // central records.
     chain.entries.shrink_to_fit();
-    centralRecords_.reserve(chain.entries.size());
+    platform::ReserveOnLargePages(centralRecords_, chain.entries.size());
     // The table takes the walk's entries as they stand (a second table of a
     // million entries would double what the open holds at its peak), and the
     // central names are matched to them as they are read, so that no record
@@ -74,7 +75,7 @@ std::size_t RecoveryScan::ExpectedEntries() const {
 
 RecoveryScan::ChainWalk RecoveryScan::WalkLocalChain() {
     ChainWalk chain;
-    chain.entries.reserve(ExpectedEntries());
+    platform::ReserveOnLargePages(chain.entries, ExpectedEntries());
     chain.reportsBefore.reserve(ExpectedEntries());
     nextReport_ = 0;
     position_ = 0;
@@ -109,9 +110,9 @@ void RecoveryScan::RunAdvance() {
     // records are read too, the table is not whole: a reading that fails
     // before then has none.
     try {
-        table_.reserve(table_.size() + ExpectedEntries());
+        platform::ReserveOnLargePages(table_, table_.size() + ExpectedEntries());
         LocalOffsetScan();
-        centralRecords_.reserve(ExpectedEntries());
+        platform::ReserveOnLargePages(centralRecords_, ExpectedEntries());
         CentralOffsetScan();
     } catch (...) {
         table_.clear();
