@@ -23,8 +23,10 @@ namespace {
 constexpr std::string_view kAlreadyOpen = "File is already open ,Please close the file";
 constexpr std::string_view kHighlyCorrupted =
     "File is highly corrupted or version not supported.Recovery not possible.";
-// Rows go to the preview in batches; a pause or stop hands over what is pending first.
-constexpr std::size_t kRowBatch = 256;
+// Rows go to the preview in batches; a pause or stop hands over what is pending
+// first. Each batch waits for the interface thread, which costs milliseconds on
+// a busy desktop: a million rows take a few hundred batches, not thousands.
+constexpr std::size_t kRowBatch = 4096;
 // Reports that lie behind the bar move it one point forward every this many,
 // so that a long rescan of the file still shows life.
 constexpr int kCreepReports = 2000;

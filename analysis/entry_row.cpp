@@ -17,10 +17,20 @@ constexpr std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr",
 }  // namespace
 
 EntryRow EntryRow::FromStoredEntry(const CFileHeader& entry) {
-    EntryRow row{entry.fileName, entry.uncompressedSize, entry.compressedSize,
-                 entry.ModificationTime(), entry.crc32};
-    UseBackslashes(row.name);
+    EntryRow row = ValuesOf(entry);
+    row.name = ShownName(entry);
     return row;
+}
+
+EntryRow EntryRow::ValuesOf(const CFileHeader& entry) {
+    return EntryRow{{}, entry.uncompressedSize, entry.compressedSize, entry.ModificationTime(),
+                    entry.crc32};
+}
+
+std::string EntryRow::ShownName(const CFileHeader& entry) {
+    std::string name = entry.fileName;
+    UseBackslashes(name);
+    return name;
 }
 
 std::string EntryRow::Text(std::size_t column) const {

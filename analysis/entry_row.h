@@ -25,6 +25,10 @@ struct EntryRow {
     // The row of an entry as the archive's table holds it: its name's "/"
     // separators become "\", as the engine hands names out.
     static EntryRow FromStoredEntry(const CFileHeader& entry);
+    // The same without the name, which costs a copy: for the texts of the
+    // other columns.
+    static EntryRow ValuesOf(const CFileHeader& entry);
+    static std::string ShownName(const CFileHeader& entry);
     // The text of one column: name, uncompressed size, compressed size,
     // ratio, modified time, CRC-32.
     std::string Text(std::size_t column) const;

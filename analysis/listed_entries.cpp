@@ -36,6 +36,12 @@ void ListedEntries::Clear() {
     tables_.clear();
 }
 
+std::string ListedEntries::Text(std::size_t index, std::size_t column) const {
+    const Listed& listed = rows_.at(index);
+    if (column != 0) return EntryRow::ValuesOf(*listed.entry).Text(column);
+    return listed.numberedName ? *listed.numberedName : EntryRow::ShownName(*listed.entry);
+}
+
 EntryRow ListedEntries::Row(std::size_t index) const {
     const Listed& listed = rows_.at(index);
     EntryRow row = EntryRow::FromStoredEntry(*listed.entry);

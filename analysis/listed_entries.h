@@ -33,6 +33,9 @@ class ListedEntries {
     std::size_t Size() const noexcept { return rows_.size(); }
     bool Empty() const noexcept { return rows_.empty(); }
     EntryRow Row(std::size_t index) const;
+    // Row(index).Text(column), made without the rest of the row: a view asks
+    // for one column's text at a time.
+    std::string Text(std::size_t index, std::size_t column) const;
 
   private:
     struct Listed {

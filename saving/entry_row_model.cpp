@@ -25,7 +25,8 @@ int EntryRowModel::columnCount(const QModelIndex& parent) const {
 QVariant EntryRowModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || role != Qt::DisplayRole) return {};
     if (index.column() < 0 || index.column() >= kColumnCount) return {};
-    return ToQString(Row(index.row()).Text(static_cast<std::size_t>(index.column())));
+    return ToQString(rows_.Text(static_cast<std::size_t>(index.row()),
+                                static_cast<std::size_t>(index.column())));
 }
 
 QVariant EntryRowModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -321,7 +321,7 @@ TEST_F(AnalysisStop, InsideTheOpenOfTheArchive) {
 }
 
 TEST_F(AnalysisStop, BeforeAnEntryKeepsTheRowsListedSoFar) {
-    settings_.Dir().Write("a.zip", ArchiveAfterPartialMatches(300));
+    settings_.Dir().Write("a.zip", ArchiveAfterPartialMatches(4200));
     struct StopAtFirstBatch : ScriptedAnalysisHost {
         WorkerControl* control = nullptr;
         void AppendRows(int first, const ListedEntries& batch) override {
@@ -332,8 +332,8 @@ TEST_F(AnalysisStop, BeforeAnEntryKeepsTheRowsListedSoFar) {
     host.control = &control_;
     EXPECT_EQ(AnalysisWorker(host, control_, archive_).Run(), 0);
     EXPECT_FALSE(host.finished);
-    EXPECT_EQ(host.rows.size(), 256u) << "one batch, then the stop before the next entry";
-    EXPECT_EQ(host.listedCount, 256);
+    EXPECT_EQ(host.rows.size(), 4096u) << "one batch, then the stop before the next entry";
+    EXPECT_EQ(host.listedCount, 4096);
     EXPECT_EQ(archive_.EntryCount(), 0u);
 }
 
